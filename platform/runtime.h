@@ -1,0 +1,34 @@
+// The run time: start-up, saved vectors, exit procedures, Halt, run-time
+// errors and the stack check.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/hw.h"
+
+namespace platform {
+
+// Start-up, then `program`, then Halt(0). The targets' entry points call it.
+[[noreturn]] void RunProgram(void (*program)());
+
+// Exit procedures run once, last registered first, on every way out.
+using ExitProcedure = void (*)();
+void AddExitProcedure(ExitProcedure procedure);
+
+// The end sequence: exit procedures, console shutdown, the saved vectors
+// back, DOS 4Ch with `exitCode`.
+[[noreturn]] void Halt(std::uint8_t exitCode);
+
+// "Runtime error NNN at SSSS:OOOO." through DOS, then Halt(error).
+[[noreturn]] void RunError(std::uint8_t error, hw::FarPtr address);
+
+inline constexpr std::uint8_t kErrorDivideByZero = 200;
+inline constexpr std::uint8_t kErrorStackOverflow = 202;
+inline constexpr std::uint8_t kErrorOverlay = 208;
+
+// Stack check on entry of a routine whose locals take `localBytes`: ends the
+// program with run-time error 202 when less than that plus 512 bytes would
+// remain.
+void CheckStack(std::uint16_t localBytes);
+
+}  // namespace platform

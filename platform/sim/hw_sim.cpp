@@ -1,0 +1,95 @@
+// hw.h on the host: every call goes to the simulated machine of this thread.
+#include <bit>
+#include <cstdint>
+
+#include "platform/hw.h"
+#include "platform/sim/runner.h"
+#include "platform/sim/stack.h"
+
+namespace hw {
+namespace {
+
+sim::Machine& M() { return platform::sim_target::CurrentMachine(); }
+
+sim::Registers ToSim(const Registers& r) { return {r.ax, r.bx, r.cx, r.dx, r.zero}; }
+void FromSim(const sim::Registers& s, Registers& r) {
+    r.ax = s.ax;
+    r.bx = s.bx;
+    r.cx = s.cx;
+    r.dx = s.dx;
+    r.zero = s.zero;
+}
+sim::FarPtr ToSim(FarPtr p) { return {p.offset, p.segment}; }
+FarPtr FromSim(sim::FarPtr p) { return {p.offset, p.segment}; }
+
+// Entry stubs of the handlers sit in the program's code segment, one per
+// vector, at these offsets.
+constexpr std::uint16_t kStubBase = 0x0100;
+constexpr std::uint16_t kStubSize = 0x10;
+
+}  // namespace
+
+std::uint8_t In(Port port) { return M().In(static_cast<std::uint16_t>(port)); }
+void Out(Port port, std::uint8_t value) { M().Out(static_cast<std::uint16_t>(port), value); }
+
+std::uint8_t ReadVideo(std::uint16_t offset) { return M().ReadVideo(offset); }
+void WriteVideo(std::uint16_t offset, std::uint8_t value) { M().WriteVideo(offset, value); }
+
+void CopyToVideo(std::uint16_t offset, std::span<const std::uint8_t> bytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        M().WriteVideo(offset + static_cast<std::uint32_t>(i), bytes[i]);
+    }
+}
+
+void CopyFromVideo(std::uint16_t offset, std::span<std::uint8_t> bytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = M().ReadVideo(offset + static_cast<std::uint32_t>(i));
+    }
+}
+
+void VideoBios(Registers& regs) {
+    sim::Registers s = ToSim(regs);
+    M().VideoBios(s);
+    FromSim(s, regs);
+}
+
+void KeyboardBios(Registers& regs) {
+    sim::Registers s = ToSim(regs);
+    M().KeyboardBios(s);
+    FromSim(s, regs);
+}
+
+FarPtr HandlerEntry(std::uint8_t vector, InterruptHandler handler) {
+    const FarPtr entry{static_cast<std::uint16_t>(kStubBase + kStubSize * vector),
+                       sim::Machine::kProgramSegment};
+    M().InstallCode(ToSim(entry), [handler](sim::InterruptFrame& simFrame) {
+        InterruptFrame frame{simFrame.ax, FromSim(simFrame.returnAddress)};
+        platform::sim_target::HandlerStack guard;
+        handler(frame);
+        simFrame.ax = frame.ax;
+    });
+    return entry;
+}
+
+FarPtr GetVector(std::uint8_t vector) { return FromSim(M().GetVector(vector)); }
+void SetVector(std::uint8_t vector, FarPtr entry) { M().SetVector(vector, ToSim(entry)); }
+
+void DisableInterrupts() { M().SetInterruptFlag(false); }
+void EnableInterrupts() { M().SetInterruptFlag(true); }
+
+void WaitMicroseconds(std::uint32_t microseconds) {
+    M().Spend(static_cast<sim::Nanoseconds>(microseconds) * sim::kMicrosecond);
+}
+
+std::string_view CommandTail() { return M().CommandTail(); }
+
+void DosWriteChar(char c) { M().DosWriteChar(c); }
+
+std::uint16_t StackFree() { return platform::sim_target::StackFree(); }
+
+void EndProgram(std::uint8_t exitCode) {
+    M().Exit(exitCode);
+    throw platform::sim_target::ProgramExit{exitCode};
+}
+
+}  // namespace hw

@@ -1,0 +1,27 @@
+// A rendered display frame: 720 x 400 RGB, 8 bits per component.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace sim {
+
+struct Rgb {
+    std::uint8_t r = 0;
+    std::uint8_t g = 0;
+    std::uint8_t b = 0;
+    friend constexpr bool operator==(Rgb, Rgb) = default;
+};
+
+struct Frame {
+    static constexpr int kWidth = 720;
+    static constexpr int kHeight = 400;
+
+    std::uint64_t number = 0;         // frames completed before this one
+    std::vector<Rgb> pixels = std::vector<Rgb>(kWidth * kHeight);
+
+    Rgb At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * kWidth + x]; }
+    Rgb& At(int x, int y) { return pixels[static_cast<std::size_t>(y) * kWidth + x]; }
+};
+
+}  // namespace sim

@@ -1,0 +1,114 @@
+// The simulated PC: a 386 with VGA (mode 3), timer tick, keyboard, DOS and
+// an OPL2, in virtual time. It knows nothing of the program it runs: the
+// program is host code that calls the CPU-side operations below (what its
+// instructions would do to the hardware), and its interrupt handlers are
+// host functions placed at far addresses with InstallCode.
+//
+// Deterministic: the same calls and the same scheduled input give the same
+// frames, samples and logs, bit for bit. It never reads the wall clock.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sim/frame.h"
+#include "sim/opl2.h"
+#include "sim/types.h"
+
+namespace sim {
+
+class Machine {
+public:
+    struct Options {
+        Opl2::Core oplCore = Opl2::Core::Nuked;
+        bool render = true;       // draw frames (otherwise timing and state only)
+        bool synthesize = true;   // produce samples from the OPL2 writes
+        std::string commandTail;  // PSP 80h contents, without the length byte
+        std::uint16_t stackBytes = 16384;  // the program's stack
+    };
+
+    // Cost of one port access, as on the ISA bus.
+    static constexpr Nanoseconds kPortAccessTime = 1000;
+
+    explicit Machine(Options options);
+    ~Machine();
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    // ---- CPU side: what the program does -------------------------------
+    // Every call first brings the devices up to "now", does its work (and
+    // its time cost), then takes pending interrupts if the interrupt flag is
+    // set, as a CPU does between instructions.
+    std::uint8_t In(std::uint16_t port);
+    void Out(std::uint16_t port, std::uint8_t value);
+    std::uint8_t ReadVideo(std::uint32_t offset);  // offset into B800h
+    void WriteVideo(std::uint32_t offset, std::uint8_t value);
+    void VideoBios(Registers& regs);     // int 10h: 00h mode set, 01h cursor shape
+    void KeyboardBios(Registers& regs);  // int 16h: 00h read key, 01h key waiting
+    FarPtr GetVector(std::uint8_t vector);          // DOS 35h
+    void SetVector(std::uint8_t vector, FarPtr v);  // DOS 25h
+    void SetInterruptFlag(bool enabled);            // sti / cli
+    bool InterruptFlag() const;
+    void Spend(Nanoseconds duration);  // busy work: time passes, interrupts are taken
+    std::string_view CommandTail() const;
+    void DosWriteChar(char c);         // DOS 02h
+    void Exit(std::uint8_t exitCode);  // DOS 4Ch: records the end; the caller unwinds
+
+    // Code of the program at a far address: what runs when an interrupt
+    // whose vector holds that address is taken.
+    using Code = std::function<void(InterruptFrame&)>;
+    void InstallCode(FarPtr address, Code code);
+    // A CPU exception (e.g. divide error, vector 00h) raised by the
+    // instruction at `faultAddress`: runs the handler on that vector now.
+    void RaiseException(std::uint8_t vector, FarPtr faultAddress);
+    // The address the program is at when an interrupt is taken (its CS:IP
+    // in the frame); the program image starts at segment kProgramSegment.
+    static constexpr std::uint16_t kProgramSegment = 0x0800;
+
+    // ---- Outside world: input events -----------------------------------
+    // Key words as the BIOS stores them: scan code high, character low.
+    void ScheduleKey(Nanoseconds at, std::uint16_t keyWord);
+    void ScheduleCtrlBreak(Nanoseconds at);
+
+    // ---- Observation ---------------------------------------------------
+    Nanoseconds Now() const;
+    bool Exited() const;
+    std::uint8_t ExitCode() const;
+    const std::string& DosOutput() const;            // captured DOS 02h output
+    std::span<const std::uint8_t> TextMemory() const;  // 32 KiB at B800h
+    DacColor Dac(std::uint8_t entry) const;
+    bool DacIsDefault() const;           // all 256 entries as after a mode-3 set
+    bool InTextMode3() const;            // mode 3 set (by BIOS call or at power-on)
+    bool CursorVisible() const;          // cursor shape not hidden (CH bit 5 clear)
+    std::uint16_t CursorShape() const;   // CX of the last int 10h 01h
+    std::uint8_t CursorColumn() const;   // BIOS cursor position, page 0
+    std::uint8_t CursorRow() const;
+    std::uint64_t TicksDelivered() const;  // timer interrupts taken
+    std::uint64_t FramesCompleted() const;
+    int KeysWaiting() const;             // words in the BIOS keyboard buffer
+    FarPtr VectorAtPowerOn(std::uint8_t vector) const;
+    std::uint16_t StackBytes() const;
+
+    // Frames: called at the start of each vertical retrace with the frame
+    // just drawn (only when rendering). Scan-line palette as the beam saw it.
+    void OnFrame(std::function<void(const Frame&)> callback);
+    // The DAC colour each of the 400 visible scan lines of the last frame
+    // was drawn with, for entry `entry` (available also without rendering).
+    DacColor LineColor(int scanLine, std::uint8_t entry) const;
+    // The frame being drawn right now rendered up to "now" (rest: previous).
+    const Frame& LastFrame() const;
+
+    Opl2& Opl();
+    const Opl2& Opl() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace sim
