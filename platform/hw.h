@@ -25,6 +25,11 @@ enum class Port : std::uint16_t {
 std::uint8_t In(Port port);
 void Out(Port port, std::uint8_t value);
 
+// Busy poll: reads `port` while (value AND mask) equals `equals`, one read
+// per I/O cycle as an `in / test / jcc` loop does, and returns the first read
+// that differs. Interrupts are taken between reads as usual.
+std::uint8_t PollWhile(Port port, std::uint8_t mask, std::uint8_t equals);
+
 // Text video memory, segment B800h; offsets count bytes from its start.
 inline constexpr std::uint16_t kTextSegment = 0xB800;
 inline constexpr std::uint16_t kTextMemoryBytes = 0x8000;  // 32 KiB

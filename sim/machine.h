@@ -46,6 +46,11 @@ public:
     // set, as a CPU does between instructions.
     std::uint8_t In(std::uint16_t port);
     void Out(std::uint16_t port, std::uint8_t value);
+    // Exactly what a loop of In(port) does while (value & mask) == equals:
+    // one read per kPortAccessTime, interrupts taken between reads; returns
+    // the first read that differs. Computed without iterating where the
+    // device can tell when its value changes (3DAh).
+    std::uint8_t PollWhile(std::uint16_t port, std::uint8_t mask, std::uint8_t equals);
     std::uint8_t ReadVideo(std::uint32_t offset);  // offset into B800h
     void WriteVideo(std::uint32_t offset, std::uint8_t value);
     void VideoBios(Registers& regs);     // int 10h: 00h mode set, 01h cursor shape

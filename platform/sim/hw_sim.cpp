@@ -32,6 +32,10 @@ constexpr std::uint16_t kStubSize = 0x10;
 std::uint8_t In(Port port) { return M().In(static_cast<std::uint16_t>(port)); }
 void Out(Port port, std::uint8_t value) { M().Out(static_cast<std::uint16_t>(port), value); }
 
+std::uint8_t PollWhile(Port port, std::uint8_t mask, std::uint8_t equals) {
+    return M().PollWhile(static_cast<std::uint16_t>(port), mask, equals);
+}
+
 std::uint8_t ReadVideo(std::uint16_t offset) { return M().ReadVideo(offset); }
 void WriteVideo(std::uint16_t offset, std::uint8_t value) { M().WriteVideo(offset, value); }
 
