@@ -94,6 +94,15 @@ void DosWriteChar(char c);
 // Bytes of stack left below the caller's frame.
 std::uint16_t StackFree();
 
+// The segment the program image was loaded at: run-time error addresses are
+// given relative to it.
+std::uint16_t ImageSegment();
+
+// The far address of program code from a return address of the compiler's
+// (__builtin_return_address). The host has no real-mode code addresses and
+// gives the start of the image.
+FarPtr CodeAddress(const void* returnAddress);
+
 // DOS program end (function 4Ch).
 [[noreturn]] void EndProgram(std::uint8_t exitCode);
 

@@ -91,6 +91,10 @@ void DosWriteChar(char c) { M().DosWriteChar(c); }
 
 std::uint16_t StackFree() { return platform::sim_target::StackFree(); }
 
+std::uint16_t ImageSegment() { return sim::Machine::kProgramSegment; }
+
+FarPtr CodeAddress(const void*) { return {0, sim::Machine::kProgramSegment}; }
+
 void EndProgram(std::uint8_t exitCode) {
     M().Exit(exitCode);
     throw platform::sim_target::ProgramExit{exitCode};
