@@ -1,0 +1,84 @@
+#include "sim/opl2.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "sim/opl2_core.h"
+#include "sim/opl2_feed.h"
+#include "sim/opl2_renderer.h"
+#include "sim/opl2_timers.h"
+
+namespace sim {
+
+struct Opl2::Impl {
+    Opl2Registers regs;
+    std::uint8_t index = 0;
+    Nanoseconds latest = 0;
+    std::vector<Write> log;
+    Opl2Timers timers;
+    Opl2Feed feed;
+    std::optional<Opl2Renderer> renderer;  // absent without synthesis
+
+    Nanoseconds At(Nanoseconds now) { return latest = std::max(latest, now); }
+};
+
+Opl2::Opl2(Core core, bool synthesize) : impl_(std::make_unique<Impl>()) {
+    if (synthesize) impl_->renderer.emplace(MakeOpl2Core(core));
+}
+
+Opl2::Opl2(std::unique_ptr<Opl2Core> core) : impl_(std::make_unique<Impl>()) {
+    impl_->renderer.emplace(std::move(core));
+}
+
+Opl2::~Opl2() = default;
+
+void Opl2::WriteIndex(Nanoseconds now, std::uint8_t index) {
+    impl_->At(now);
+    impl_->index = index;
+}
+
+void Opl2::WriteData(Nanoseconds now, std::uint8_t value) {
+    Impl& m = *impl_;
+    const Nanoseconds t = m.At(now);
+    const std::uint8_t reg = m.index;
+    m.log.push_back({t, reg, value});
+    m.regs.r[reg] = value;
+    if (reg >= 0x02 && reg <= 0x04) m.timers.Write(t, reg, m.regs);
+    if (m.renderer) {
+        for (const Opl2CoreWrite& w : m.feed.Translate(SampleAt(t), reg, m.regs)) {
+            m.renderer->Queue(w);
+        }
+    }
+}
+
+std::uint8_t Opl2::ReadStatus(Nanoseconds now) { return impl_->timers.Status(impl_->At(now)); }
+
+void Opl2::RunUntil(Nanoseconds now) {
+    const Nanoseconds t = impl_->At(now);
+    if (impl_->renderer) impl_->renderer->RenderUntil(SampleAt(t));
+}
+
+std::vector<std::int16_t> Opl2::TakeSamples() {
+    if (!impl_->renderer) return {};
+    return impl_->renderer->Take();
+}
+
+std::uint64_t Opl2::SamplesMade() const {
+    return impl_->renderer ? impl_->renderer->Target() : 0;
+}
+
+const std::vector<Opl2::Write>& Opl2::Log() const { return impl_->log; }
+
+std::uint8_t Opl2::Register(std::uint8_t reg) const { return impl_->regs.r[reg]; }
+
+const Opl2Registers& Opl2::RegisterFile() const { return impl_->regs; }
+
+bool Opl2::Silent() const {
+    const Opl2Registers& regs = impl_->regs;
+    for (int ch = 0; ch < kChannels; ++ch) {
+        if (regs.ch_key_on(ch)) return false;
+    }
+    return !(regs.rhythm_mode() && regs.rhythm_drums() != 0);
+}
+
+}  // namespace sim

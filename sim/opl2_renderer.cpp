@@ -1,0 +1,89 @@
+#include "sim/opl2_renderer.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace sim {
+
+Opl2Renderer::Opl2Renderer(std::unique_ptr<Opl2Core> core)
+    : core_(std::move(core)), worker_([this] { Work(); }) {}
+
+Opl2Renderer::~Opl2Renderer() {
+    {
+        std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    wake_.notify_one();
+    worker_.join();
+}
+
+void Opl2Renderer::Queue(const Opl2CoreWrite& w) {
+    pending_.push_back(w);
+    target_ = std::max(target_, w.sample);
+    if (pending_.size() >= kBatchWrites) Handoff();
+}
+
+void Opl2Renderer::RenderUntil(std::uint64_t sample) {
+    target_ = std::max(target_, sample);
+    if (target_ - handedTarget_ >= kBatchSamples) Handoff();
+}
+
+std::vector<std::int16_t> Opl2Renderer::Take() {
+    Handoff();
+    std::unique_lock lock(mutex_);
+    idle_.wait(lock, [this] { return done_ == handed_; });
+    return std::exchange(rendered_, {});
+}
+
+void Opl2Renderer::Handoff() {
+    if (pending_.empty() && target_ == handedTarget_) return;
+    {
+        std::lock_guard lock(mutex_);
+        queue_.insert(queue_.end(), pending_.begin(), pending_.end());
+        queueTarget_ = target_;
+        ++handed_;
+    }
+    wake_.notify_one();
+    pending_.clear();
+    handedTarget_ = target_;
+}
+
+void Opl2Renderer::Work() {
+    std::vector<Opl2CoreWrite> writes;
+    std::vector<std::int16_t> out;
+    for (;;) {
+        std::uint64_t target = 0;
+        std::uint64_t batch = 0;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return stop_ || done_ != handed_; });
+            if (stop_) return;
+            writes.swap(queue_);
+            target = queueTarget_;
+            batch = handed_;
+        }
+        for (const Opl2CoreWrite& w : writes) {
+            RenderTo(w.sample, out);
+            core_->Write(w.reg, w.value);
+        }
+        RenderTo(target, out);
+        writes.clear();
+        {
+            std::lock_guard lock(mutex_);
+            rendered_.insert(rendered_.end(), out.begin(), out.end());
+            done_ = batch;
+        }
+        out.clear();
+        idle_.notify_all();
+    }
+}
+
+void Opl2Renderer::RenderTo(std::uint64_t sample, std::vector<std::int16_t>& out) {
+    if (sample <= position_) return;
+    const std::size_t start = out.size();
+    out.resize(start + (sample - position_));
+    core_->Render(std::span(out).subspan(start));
+    position_ = sample;
+}
+
+}  // namespace sim
