@@ -1,21 +1,55 @@
 // The music component: an HSC-Tracker module player for the OPL2 at
 // 388h/389h, clocked by the user timer tick (interrupt 1Ch).
+//
+//   state    entered by           tick handler                   fade level
+//   Idle     start-up, StopMusic  not installed                  -
+//   Playing  StartMusic           one music step per tick        0
+//   Fading   first tick after     a fade step, then a music      1-62
+//            FadeMusic            step, per tick
+//   Faded    63rd fade step       music steps at full            63
+//                                 attenuation
+//
+// None of the operations reports anything; each returns at once.
 #pragma once
 
 #include <cstdint>
 
 namespace platform {
 
-// Start-up step: the version banner line when the last word of the command
-// tail is exactly "/#".
+// Start-up step, once, after the console: writes "- " and the version
+// banner as one line when the last word of the command tail is exactly
+// "/#", and registers StopMusic as an exit procedure so that the chip is
+// silent and vector 1Ch is back on every way out.
 void MusicStartup();
 
-// Silences and resets the chip, fade level 0, playback at the first order
-// entry; then takes over vector 1Ch. `module` stays in place, unchanged,
-// until StopMusic. Polling 0 and chaining 0 are the intro's settings.
+// Silences and resets all nine channels, fade level 0, fade request
+// cleared, playback at the first order entry, the module's start writes;
+// last, saves vector 1Ch and puts the tick handler on it. The first row
+// plays at the next tick. `module` stays in place, unchanged, until
+// StopMusic; it is not checked. Music already playing is stopped first.
+//
+// `polling` true leaves the vector alone: the caller steps the music with
+// PollMusic instead. `chaining` (calling the previous tick handler from the
+// music's) is not available in this player; the intro passes 0 for both.
 void StartMusic(const std::uint8_t* module, bool polling = false, bool chaining = false);
+
+// One music step (and fade step) when started with polling; else nothing.
+void PollMusic();
+
+// Sets the fade request; from the next tick on the music fades out in 63
+// ticks. In Idle the request is only recorded; StartMusic clears it.
 void FadeMusic();
+
+// When playing: vector 1Ch back first, then the chip silenced (every
+// channel keyed off, frequency and operator settings cleared), then Idle.
+// In Idle: nothing.
 void StopMusic();
+
+// The module is never held in dynamically allocated memory: nothing to
+// release.
 void FreeMusic();
+
+enum class MusicState : std::uint8_t { Idle, Playing, Fading, Faded };
+MusicState CurrentMusicState();
 
 }  // namespace platform
