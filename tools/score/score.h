@@ -1,9 +1,23 @@
 // The music's text score and the HSC-Tracker module it builds into.
 //
-// A score is plain text that a person reads and edits: instruments as named
-// register sets, an order list, and patterns of 64 rows with note,
-// instrument and effect per channel. Build turns it into module bytes; Dump
-// turns any module back into a score that builds to the same bytes.
+// A score is plain text that a person reads and edits. ';' starts a comment.
+// Sections, in any order:
+//
+//   instrument N [name]     record N (0-127): named register settings or raw
+//                           bytes (instrument_text.h); records not defined
+//                           stay zero
+//   order 0 1 2 jump 1 end  the order list: pattern numbers, "jump P" (go to
+//                           song position P), "end" (FFh), "$xx" any byte;
+//                           may span several order lines; unlisted positions
+//                           up to 50 are 0
+//   pattern N               followed by exactly 64 row lines (pattern_text.h);
+//                           patterns are numbered from 0 without gaps, and
+//                           their count sets the module size,
+//                           1587 + 1152 x patterns
+//   trailing 00             bytes after the last pattern
+//
+// Build turns a score into module bytes; Dump turns any module back into a
+// score that builds to the same bytes.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +34,9 @@ struct BuildResult {
 };
 
 BuildResult Build(std::string_view scoreText);
+
+// Input shorter than the instrument table and order list gives a score of
+// one comment, which does not build.
 std::string Dump(std::span<const std::uint8_t> module);
 
 }  // namespace score
