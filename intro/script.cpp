@@ -1,0 +1,44 @@
+// The intro's script: every step a call with constant arguments, in order.
+#include "intro/script.h"
+
+#include "effects/palette.h"
+#include "effects/raster_bars.h"
+#include "effects/screen.h"
+#include "intro/data.h"
+#include "platform/console.h"
+#include "platform/hw.h"
+#include "platform/music/music.h"
+#include "platform/runtime.h"
+#include "text_effects/close_screen.h"
+#include "text_effects/typewriter.h"
+
+namespace intro {
+namespace {
+
+constexpr std::uint16_t kBarColorIndex = 7;
+constexpr std::uint16_t kPauseMs = 500;
+constexpr std::uint16_t kTextPageOffset = 0;
+
+}  // namespace
+
+void RunScript() {
+    platform::CheckStack(0);
+    effects::SetCursorHidden(true);                          // 1: DOS screen's cursor off
+    effects::FadeOut();                                      // 2: DOS screen to black
+    effects::SetTextMode();                                  // 3: 80 x 25 colour text
+    platform::StartMusic(MusicModule.data());                // 4: music from the next tick
+    hw::CopyToVideo(kTextPageOffset, TitlePicture);          // 5: the logo, black on black
+    effects::RasterBars(kBarColorIndex);                     // 6: bars until a key
+    platform::WaitMilliseconds(kPauseMs);                    // 7
+    text_effects::CloseScreen();                             // 8: the closing wipe
+    platform::FadeMusic();                                   // 9: music fades over 63 ticks
+    effects::SetCursorHidden(true);                          // 10
+    text_effects::TypeText(1, 1, CreditText);                // 11: the credit line
+    platform::WaitMilliseconds(kPauseMs);                    // 12
+    effects::FadeOut();                                      // 13: to black
+    effects::SetTextMode();                                  // 14: standard palette, cursor
+    platform::StopMusic();                                   // 15: vector back, chip silent
+    platform::FreeMusic();                                   // 16
+}                                                            // 17: exit code 0 (run time)
+
+}  // namespace intro
