@@ -1,2 +1,67 @@
-// Placeholder until this program is written.
-int main() { return 1; }
+// intro: runs the intro on a simulated PC, in a window with sound or headless.
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "app/intro/key_words.h"
+#include "app/intro/options.h"
+#include "app/intro/output_paths.h"
+#include "app/intro/run.h"
+#include "app/intro/window.h"
+#include "intro/script.h"
+
+namespace {
+
+// Headless and without scripted input the raster bars would wait for ever.
+constexpr sim::Nanoseconds kAutomaticKeyAt = 10 * sim::kSecond;
+
+std::unique_ptr<app::Window> OpenWindow(const app::Options& options) {
+    if (options.headless) return nullptr;
+    try {
+        auto window = std::make_unique<app::Window>(
+            app::Window::Settings{.scale = options.scale, .fullscreen = options.fullscreen, .mute = options.mute});
+        if (const auto note = window->SoundNote()) std::cerr << "intro: " << *note << '\n';
+        return window;
+    } catch (const app::NoDisplay& e) {
+        std::cerr << "intro: no display (" << e.what() << "); running headless\n";
+        return nullptr;
+    }
+}
+
+int Main(const std::vector<std::string_view>& args) {
+    auto parsed = app::ParseOptions(args);
+    if (const auto* error = std::get_if<app::UsageError>(&parsed)) {
+        std::cerr << "intro: " << error->message << '\n';
+        return app::kStatusUsage;
+    }
+    auto options = std::get<app::Options>(std::move(parsed));
+    if (options.help) {
+        std::cout << app::UsageText();
+        return 0;
+    }
+    if (const auto error = app::CheckOutputPaths(options)) {
+        std::cerr << "intro: " << error->message << '\n';
+        return app::kStatusUsage;
+    }
+
+    const auto window = OpenWindow(options);
+    if (window == nullptr && !options.HasScriptedInput()) {
+        std::cerr << "intro: headless without scripted input: pressing space at virtual second 10\n";
+        options.keys.push_back({kAutomaticKeyAt, app::kKeySpace});
+    }
+    return app::Run(options, window.get(), intro::RunScript, std::cerr).status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return Main(std::vector<std::string_view>(argv + 1, argv + argc));
+    } catch (const std::exception& e) {
+        std::cerr << "intro: " << e.what() << '\n';
+        return app::kStatusFailed;
+    }
+}

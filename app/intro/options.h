@@ -1,0 +1,66 @@
+// The command line of `intro`: what to run, how to show it, what to record.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "sim/opl2.h"
+#include "sim/types.h"
+
+namespace app {
+
+struct ScriptedKey {
+    sim::Nanoseconds at = 0;
+    std::uint16_t keyWord = 0;
+};
+
+struct Snapshot {
+    sim::Nanoseconds at = 0;
+    std::string file;
+};
+
+struct Options {
+    // Display and sound.
+    bool headless = false;
+    bool fullscreen = false;
+    bool mute = false;
+    int scale = 0;  // 0: the largest that fits the display
+
+    // Scripted input and the run's limit.
+    std::vector<ScriptedKey> keys;
+    std::vector<sim::Nanoseconds> ctrlBreaks;
+    sim::Nanoseconds maxTime = 300 * sim::kSecond;
+
+    // The machine.
+    sim::Opl2::Core oplCore = sim::Opl2::Core::Nuked;
+    std::string commandTail;  // as DOS stores it: a leading blank, words joined by blanks
+
+    // Output.
+    std::string recordDir;  // empty: no recording
+    bool everyFrame = false;
+    std::vector<Snapshot> snapshots;
+    std::string oplLog;
+    std::string summary;
+
+    bool help = false;
+
+    bool HasScriptedInput() const { return !keys.empty() || !ctrlBreaks.empty(); }
+};
+
+// The longest command tail DOS holds (PSP 81h to FEh, before the CR).
+inline constexpr std::size_t kMaxCommandTail = 126;
+
+struct UsageError {
+    std::string message;  // names the option at fault
+};
+
+std::variant<Options, UsageError> ParseOptions(const std::vector<std::string_view>& args);
+
+// The text of --help.
+std::string_view UsageText();
+
+}  // namespace app

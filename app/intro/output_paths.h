@@ -1,0 +1,14 @@
+// Checks, before anything runs, that the output files named on the command
+// line can be made: a run of several seconds should not fail at its end for
+// a mistyped directory.
+#pragma once
+
+#include <optional>
+
+#include "app/intro/options.h"
+
+namespace app {
+
+std::optional<UsageError> CheckOutputPaths(const Options& options);
+
+}  // namespace app

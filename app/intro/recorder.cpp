@@ -1,0 +1,63 @@
+#include "app/intro/recorder.h"
+
+#include <cstdio>
+#include <stdexcept>
+
+#include "app/intro/png_writer.h"
+#include "sim/opl2.h"
+
+namespace app {
+namespace {
+
+std::filesystem::path FramePath(const std::filesystem::path& dir, std::uint64_t number) {
+    char name[32];
+    std::snprintf(name, sizeof name, "frame_%06llu.png", static_cast<unsigned long long>(number));
+    return dir / name;
+}
+
+}  // namespace
+
+Recorder::Recorder(const Options& options)
+    : recording_(!options.recordDir.empty()), everyFrame_(options.everyFrame), dir_(options.recordDir) {
+    for (const auto& snapshot : options.snapshots) snapshots_.push_back({snapshot});
+    if (!recording_) return;
+    std::error_code error;
+    std::filesystem::create_directories(dir_, error);
+    if (!std::filesystem::is_directory(dir_)) {
+        throw std::runtime_error("--record: cannot create the directory " + dir_.string() +
+                                 (error ? ": " + error.message() : ""));
+    }
+    wav_.emplace(dir_ / "audio.wav", sim::Opl2::kSampleRate);
+}
+
+void Recorder::Frame(sim::Nanoseconds now, const sim::Frame& frame) {
+    if (recording_) {
+        contact_.Offer(now, frame);
+        if (everyFrame_) WritePng(FramePath(dir_, frame.number), frame);
+    }
+    for (auto& pending : snapshots_) {
+        if (pending.taken || now < pending.snapshot.at) continue;
+        WritePng(pending.snapshot.file, frame);
+        pending.taken = true;
+    }
+}
+
+void Recorder::Samples(std::span<const std::int16_t> samples) {
+    if (wav_) wav_->Append(samples);
+}
+
+std::vector<std::string> Recorder::Finish() {
+    if (wav_) wav_->Close();
+    if (recording_) contact_.Write(dir_ / "contact.png");
+    std::vector<std::string> notes;
+    for (const auto& pending : snapshots_) {
+        if (pending.taken) continue;
+        char at[32];
+        std::snprintf(at, sizeof at, "%.3f", static_cast<double>(pending.snapshot.at) / sim::kSecond);
+        notes.push_back("--snapshot: the run ended before second " + std::string(at) + "; " +
+                        pending.snapshot.file + " not written");
+    }
+    return notes;
+}
+
+}  // namespace app

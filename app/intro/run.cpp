@@ -1,0 +1,143 @@
+#include "app/intro/run.h"
+
+#include <cstdio>
+#include <exception>
+#include <optional>
+#include <vector>
+
+#include "app/intro/opl_log.h"
+#include "app/intro/recorder.h"
+#include "platform/sim/runner.h"
+
+namespace app {
+namespace {
+
+// Thrown from the frame hook to stop a run at the time limit; it unwinds
+// through the program's calls to Run.
+struct TimeLimitReached {};
+
+std::string Seconds(sim::Nanoseconds t) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(t) / sim::kSecond);
+    return text;
+}
+
+class FrameHook {
+public:
+    FrameHook(sim::Machine& machine, const Options& options, Window* window, Recorder& recorder)
+        : machine_(machine), options_(options), window_(window), recorder_(recorder) {}
+
+    void operator()(const sim::Frame& frame) {
+        const auto now = machine_.Now();
+        const auto samples = TakeSamples();
+        recorder_.Frame(now, frame);
+        recorder_.Samples(samples);
+        if (window_ != nullptr) window_->Frame(machine_, frame, samples);
+        if (now >= options_.maxTime) throw TimeLimitReached{};
+    }
+
+    std::vector<std::int16_t> TakeSamples() {
+        machine_.Opl().RunUntil(machine_.Now());
+        return machine_.Opl().TakeSamples();
+    }
+
+private:
+    sim::Machine& machine_;
+    const Options& options_;
+    Window* window_;
+    Recorder& recorder_;
+};
+
+// Writes one output; the first failure turns the run into a failed one.
+template <typename Write>
+void Output(Summary& summary, std::ostream& log, Write write) {
+    try {
+        write();
+    } catch (const std::exception& e) {
+        log << "intro: " << e.what() << '\n';
+        if (summary.outcome != Outcome::Failed) {
+            summary.outcome = Outcome::Failed;
+            summary.status = kStatusFailed;
+            summary.error = e.what();
+        }
+    }
+}
+
+}  // namespace
+
+Summary Run(const Options& options, Window* window, void (*program)(), std::ostream& log) {
+    std::optional<Recorder> recorder;
+    try {
+        recorder.emplace(options);
+    } catch (const std::exception& e) {
+        log << "intro: " << e.what() << '\n';
+        Summary failed;
+        failed.outcome = Outcome::Failed;
+        failed.status = kStatusFailed;
+        failed.error = e.what();
+        return failed;
+    }
+
+    sim::Machine::Options machineOptions;
+    machineOptions.oplCore = options.oplCore;
+    machineOptions.render = true;  // the frame hook also keeps the time limit
+    machineOptions.synthesize = (window != nullptr && window->PlaysSound()) || recorder->WantsSamples();
+    machineOptions.commandTail = options.commandTail;
+    sim::Machine machine(machineOptions);
+    for (const auto& key : options.keys) machine.ScheduleKey(key.at, key.keyWord);
+    for (const auto at : options.ctrlBreaks) machine.ScheduleCtrlBreak(at);
+
+    FrameHook hook(machine, options, window, *recorder);
+    machine.OnFrame([&hook](const sim::Frame& frame) { hook(frame); });
+
+    Outcome outcome = Outcome::Exited;
+    std::string error;
+    try {
+        platform::sim_target::RunOnMachine(machine, program);
+    } catch (const TimeLimitReached&) {
+        outcome = Outcome::TimedOut;
+    } catch (const std::exception& e) {
+        outcome = Outcome::Failed;
+        error = e.what();
+    } catch (...) {
+        outcome = Outcome::Failed;
+        error = "unknown exception";
+    }
+    machine.OnFrame([](const sim::Frame&) {});
+
+    Summary summary;
+    try {
+        summary = Observe(machine);
+    } catch (const std::exception& e) {
+        if (outcome != Outcome::Failed) error = e.what();
+        outcome = Outcome::Failed;
+    }
+    summary.outcome = outcome;
+    switch (outcome) {
+    case Outcome::Exited: break;
+    case Outcome::TimedOut:
+        summary.status = kStatusTimedOut;
+        log << "intro: the run had not ended after " << Seconds(options.maxTime)
+            << " virtual seconds (--max-seconds); stopped\n";
+        break;
+    case Outcome::Failed:
+        summary.status = kStatusFailed;
+        summary.error = "the simulation failed: " + error;
+        log << "intro: " << summary.error << '\n';
+        break;
+    }
+
+    Output(summary, log, [&] {
+        recorder->Samples(hook.TakeSamples());
+        for (const auto& note : recorder->Finish()) log << "intro: " << note << '\n';
+    });
+    if (!options.oplLog.empty()) {
+        Output(summary, log, [&] { WriteOplLog(options.oplLog, machine.Opl().Log()); });
+    }
+    if (!options.summary.empty()) {
+        Output(summary, log, [&] { WriteSummary(options.summary, summary); });
+    }
+    return summary;
+}
+
+}  // namespace app
