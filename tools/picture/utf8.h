@@ -1,0 +1,14 @@
+// UTF-8 to code points and back, for the picture's text form.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace picture {
+
+// Each malformed byte becomes one U+FFFD, so that columns stay countable.
+std::u32string DecodeUtf8(std::string_view text);
+
+std::string EncodeUtf8(char32_t c);
+
+}  // namespace picture
