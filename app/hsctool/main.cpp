@@ -1,2 +1,30 @@
-// Placeholder until this program is written.
-int main() { return 1; }
+// hsctool: renders, traces, builds, prints and describes HSC-Tracker
+// modules. Host only.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/hsctool/command_line.h"
+#include "app/hsctool/commands.h"
+
+int main(int argc, char** argv) {
+    using namespace hsctool;
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    const std::optional<CommandLine> line = ParseCommandLine(args, error);
+    if (!line) {
+        std::fprintf(stderr, "hsctool: %s\n\n%s", error.c_str(), kUsage);
+        return kExitUsage;
+    }
+    if (line->help) {
+        std::fputs(kUsage, stdout);
+        return kExitDone;
+    }
+    const std::string& c = line->command;
+    if (c == "render") return RunRender(*line);
+    if (c == "trace") return RunTrace(*line);
+    if (c == "build") return RunBuild(*line);
+    if (c == "dump") return RunDump(*line);
+    if (c == "info") return RunInfo(*line);
+    return RunBench(*line);
+}

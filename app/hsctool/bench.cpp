@@ -1,0 +1,62 @@
+// hsctool bench: how fast the music renders on the simulated PC, and what
+// one tick of the music component costs.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
+
+#include "app/hsctool/checked_module.h"
+#include "app/hsctool/commands.h"
+#include "app/hsctool/playback.h"
+
+namespace hsctool {
+namespace {
+
+constexpr double kDefaultBenchSeconds = 60;
+
+double WallSeconds(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+template <typename T>
+T Median(std::vector<T> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+}  // namespace
+
+int RunBench(const CommandLine& line) {
+    const std::optional<CheckedModule> module = LoadModule(line.files[0]);
+    if (!module) return kExitFailed;
+    const double seconds = line.seconds.value_or(kDefaultBenchSeconds);
+    for (const auto& [name, core] : {std::pair{"nuked", sim::Opl2::Core::Nuked},
+                                     std::pair{"fast", sim::Opl2::Core::Fast}}) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const std::vector<std::int16_t> samples = RenderSamples(module->bytes, seconds, core);
+        const double wall = WallSeconds(std::chrono::steady_clock::now() - t0);
+        std::printf("render %-5s: %.1f s of music in %.3f s wall: %.1f x real time (%zu samples)\n", name,
+                    seconds, wall, seconds / wall, samples.size());
+    }
+    const int ticks = std::max(1, static_cast<int>(seconds / kTickSeconds));
+    const std::vector<StepCost> costs = MeasureSteps(module->bytes, ticks);
+    std::vector<int> writes;
+    std::vector<std::int64_t> host;
+    for (const StepCost& cost : costs) {
+        writes.push_back(cost.writes);
+        host.push_back(cost.hostNanoseconds);
+    }
+    long total = 0;
+    for (int w : writes) total += w;
+    std::printf("tick handler over %d ticks: OPL writes per tick median %d, worst %d, mean %.2f\n", ticks,
+                Median(writes), *std::max_element(writes.begin(), writes.end()),
+                static_cast<double>(total) / ticks);
+    std::printf("tick handler host time per tick: median %.2f us, worst %.2f us\n",
+                static_cast<double>(Median(host)) / 1000.0,
+                static_cast<double>(*std::max_element(host.begin(), host.end())) / 1000.0);
+    std::printf("tick handler I/O on the ISA bus per tick (simulated, 42 accesses a write): worst %.2f ms\n",
+                *std::max_element(writes.begin(), writes.end()) * 42 * 1e-3);
+    return kExitDone;
+}
+
+}  // namespace hsctool

@@ -1,0 +1,24 @@
+// hsctool's command line: a command, its file arguments and its options.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace hsctool {
+
+struct CommandLine {
+    std::string command;
+    std::vector<std::string> files;
+    std::optional<double> seconds;  // --seconds S
+    std::optional<int> ticks;       // --ticks N
+    std::string opl = "nuked";      // --opl nuked|fast
+    bool help = false;
+};
+
+// On a usage error: nullopt and `error` says what is wrong.
+std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args, std::string& error);
+
+extern const char* const kUsage;
+
+}  // namespace hsctool

@@ -1,0 +1,37 @@
+// What hsctool checks before it plays a file, and the song's path through
+// its order list.
+//
+// The player reads the module unchecked, as on DOS, so every file is
+// walked first: the song is a fixed path of song positions (jumps, end
+// marks, pattern breaks and position jumps all depend on the bytes alone),
+// and every pattern on that path must lie inside the file.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace hsctool {
+
+struct SongStep {
+    int position = 0;  // song position played (after jumps and end marks)
+    int pattern = 0;
+    int rows = 0;      // rows played before the next position
+    long ticks = 0;    // timer ticks those rows last
+};
+
+struct SongWalk {
+    std::vector<SongStep> pass;  // from position 0 until a position repeats
+    int loopStart = 0;           // index in `pass` where playback goes on after it
+    long PassTicks() const;
+};
+
+struct ModuleCheck {
+    std::string error;  // empty: a module the player can play
+    SongWalk walk;
+};
+
+ModuleCheck CheckModule(std::span<const std::uint8_t> bytes);
+
+}  // namespace hsctool
