@@ -1,0 +1,236 @@
+// The whole intro on the simulated PC, from start-up to the exit, watched
+// frame by frame as a person in front of the screen would see it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "effects/palette.h"
+#include "effects/screen.h"
+#include "intro/data.h"
+#include "intro/script.h"
+#include "platform/hw.h"
+#include "platform/music/music.h"
+#include "platform/sim/runner.h"
+#include "sim/machine.h"
+
+namespace {
+
+using platform::sim_target::RunBare;
+using platform::sim_target::RunOnMachine;
+
+constexpr double kFrameSeconds = 900.0 * 449.0 / 28.322e6;
+constexpr double kTickSeconds = 65536.0 / 1193182.0;
+
+double Seconds(sim::Nanoseconds t) { return static_cast<double>(t) / sim::kSecond; }
+
+// What the screen showed at one retrace.
+struct Look {
+    double time = 0;
+    bool textMode = false;
+    bool cursorVisible = false;
+    bool anyLit = false;        // any non-black pixel
+    sim::DacColor entry7;
+    std::string row1, row12, row25;  // characters
+    std::uint8_t row1Attr2 = 0;      // attribute of row 1, column 2
+};
+
+std::string RowText(std::span<const std::uint8_t> text, int row) {
+    std::string s;
+    for (int c = 0; c < 80; ++c) s += static_cast<char>(text[2 * ((row - 1) * 80 + c)]);
+    return s;
+}
+
+struct Run {
+    std::uint8_t exitCode = 0;
+    double seconds = 0;
+    std::vector<Look> looks;
+};
+
+// One run of the intro with the given input; every frame is looked at.
+Run RunIntro(sim::Machine& machine) {
+    Run run;
+    machine.OnFrame([&](const sim::Frame& frame) {
+        Look look;
+        look.time = Seconds(machine.Now());
+        look.textMode = machine.InTextMode3();
+        look.cursorVisible = machine.CursorVisible();
+        look.anyLit = std::any_of(frame.pixels.begin(), frame.pixels.end(),
+                                  [](sim::Rgb p) { return p.r | p.g | p.b; });
+        look.entry7 = machine.Dac(7);
+        const auto text = machine.TextMemory();
+        look.row1 = RowText(text, 1);
+        look.row12 = RowText(text, 12);
+        look.row25 = RowText(text, 25);
+        look.row1Attr2 = text[2 * 1 + 1];
+        run.looks.push_back(look);
+    });
+    run.exitCode = RunOnMachine(machine, intro::RunScript);
+    run.seconds = Seconds(machine.Now());
+    return run;
+}
+
+void ExpectDosGetsItsMachineBack(sim::Machine& machine) {
+    for (int v = 0; v < 256; ++v) {
+        const auto n = static_cast<std::uint8_t>(v);
+        EXPECT_EQ(machine.GetVector(n), machine.VectorAtPowerOn(n)) << "vector " << v;
+    }
+    EXPECT_TRUE(machine.Opl().Silent());
+    EXPECT_TRUE(machine.InTextMode3());
+    EXPECT_TRUE(machine.DacIsDefault());
+    EXPECT_TRUE(machine.CursorVisible());
+    EXPECT_TRUE(machine.InterruptFlag());
+}
+
+class WholeIntro : public ::testing::Test {
+protected:
+    static constexpr double kKeyAt = 4.0;
+
+    static void SetUpTestSuite() {
+        sim::Machine::Options options;
+        options.synthesize = false;
+        machine_ = new sim::Machine(options);
+        machine_->ScheduleKey(static_cast<sim::Nanoseconds>(kKeyAt * sim::kSecond), 0x3920);  // space
+        machine_->ScheduleKey(static_cast<sim::Nanoseconds>((kKeyAt + 2) * sim::kSecond), 0x1E61);
+        run_ = new Run(RunIntro(*machine_));
+    }
+    static void TearDownTestSuite() {
+        delete run_;
+        delete machine_;
+    }
+
+    // The first look at or after virtual second t.
+    static const Look& At(double t) {
+        for (const Look& look : run_->looks) {
+            if (look.time >= t) return look;
+        }
+        return run_->looks.back();
+    }
+
+    static sim::Machine* machine_;
+    static Run* run_;
+};
+
+sim::Machine* WholeIntro::machine_ = nullptr;
+Run* WholeIntro::run_ = nullptr;
+
+TEST_F(WholeIntro, EndsWithExitCodeZeroAndHandsDosBackItsMachine) {
+    EXPECT_EQ(run_->exitCode, 0);
+    ExpectDosGetsItsMachineBack(*machine_);
+    EXPECT_EQ(machine_->KeysWaiting(), 1);  // the key pressed after the bars is left for DOS
+    const std::string screen(machine_->TextMemory().begin(), machine_->TextMemory().begin() + 4000);
+    for (int i = 0; i < 4000; i += 2) {
+        ASSERT_EQ(static_cast<std::uint8_t>(screen[i]), 0x20);
+        ASSERT_EQ(static_cast<std::uint8_t>(screen[i + 1]), 0x07);
+    }
+}
+
+TEST_F(WholeIntro, TakesTheScriptedWaitsAndFramesAndNoMore) {
+    // Fades of 64 frames each, the bars until the key and its frame, then
+    // 500 + 1100 (wipe) + 27 x 81 (typewriter) + 500 ms of waits.
+    const double waits = 0.5 + 1.1 + 27 * 0.081 + 0.5;
+    const double lowest = kKeyAt + waits + 64 * kFrameSeconds;
+    EXPECT_GT(run_->seconds, lowest);
+    EXPECT_LT(run_->seconds, lowest + 66 * kFrameSeconds + 0.15);
+}
+
+TEST_F(WholeIntro, ShowsEachStepInTurn) {
+    // The DOS screen fades out over the first 64 frames, then the text mode
+    // is set and the logo comes up in the bars.
+    EXPECT_TRUE(At(0).anyLit);
+    EXPECT_FALSE(At(0).cursorVisible);
+    EXPECT_FALSE(At(64 * kFrameSeconds + 0.001).anyLit);
+    const Look& bars = At(2.0);
+    EXPECT_TRUE(bars.anyLit);
+    EXPECT_FALSE(bars.cursorVisible);
+
+    // Half a second of black after the key, then the wipe: two dark grey
+    // lines meet in the middle, the last one shrinks away.
+    const Look& pause = At(kKeyAt + 0.25);
+    EXPECT_FALSE(pause.anyLit);
+    EXPECT_EQ(pause.entry7, (sim::DacColor{0, 0, 0}));
+    const Look& wiped = At(kKeyAt + 0.5 + 1.1 + 0.03);
+    EXPECT_EQ(wiped.row1.substr(1), std::string(79, '\xC4'));
+    EXPECT_EQ(wiped.row12, std::string(80, ' '));
+    EXPECT_EQ(wiped.row25, RowText(intro::TitlePicture, 25));
+
+    // The credit line stands in white along the top row before the last fade.
+    const Look& typed = At(kKeyAt + 0.5 + 1.1 + 27 * 0.081 + 0.25);
+    EXPECT_EQ(typed.row1.substr(1, 27), intro::CreditText);
+    EXPECT_EQ(typed.row1Attr2, 0x0F);
+    EXPECT_TRUE(typed.anyLit);
+}
+
+TEST_F(WholeIntro, MusicStartsAfterTheFirstFadeAndEndsFadedOut) {
+    const auto& log = machine_->Opl().Log();
+    ASSERT_FALSE(log.empty());
+    EXPECT_GT(Seconds(log.front().time), 64 * kFrameSeconds);
+    EXPECT_LT(Seconds(log.front().time), 66 * kFrameSeconds);
+
+    // From 64 ticks after the fade request on, every carrier level written
+    // is at the greatest attenuation (the fade request follows the wipe).
+    const double fadeRequest = kKeyAt + 0.5 + 1.1;
+    const double faded = fadeRequest + 64 * kTickSeconds + 0.05;
+    constexpr std::uint8_t kCarrierLevel[9] = {0x43, 0x44, 0x45, 0x4B, 0x4C, 0x4D, 0x53, 0x54, 0x55};
+    int lateLevelWrites = 0;
+    for (const auto& write : log) {
+        // StopMusic clears the levels in the last few milliseconds.
+        if (Seconds(write.time) < faded || Seconds(write.time) > run_->seconds - 0.05) continue;
+        if (std::find(std::begin(kCarrierLevel), std::end(kCarrierLevel), write.reg) == std::end(kCarrierLevel)) {
+            continue;
+        }
+        ++lateLevelWrites;
+        EXPECT_EQ(write.value & 0x3F, 0x3F) << "at " << Seconds(write.time);
+    }
+    EXPECT_GT(lateLevelWrites, 0);
+}
+
+TEST(IntroScript, TheLogoIsBlackOnBlackRightAfterTheCopy) {
+    sim::Machine machine(sim::Machine::Options{});
+    bool lit = true;
+    RunBare(machine, [&] {
+        effects::SetTextMode();
+        hw::CopyToVideo(0, intro::TitlePicture);
+        effects::WaitRetrace();
+        effects::WaitRetrace();
+        const sim::Frame& frame = machine.LastFrame();
+        lit = std::any_of(frame.pixels.begin(), frame.pixels.end(), [](sim::Rgb p) { return p.r | p.g | p.b; });
+    });
+    EXPECT_FALSE(lit);
+}
+
+TEST(IntroScript, CtrlBreakDuringTheBarsEndsWith255AndSilence) {
+    sim::Machine::Options options;
+    options.render = false;
+    options.synthesize = false;
+    sim::Machine machine(options);
+    machine.ScheduleCtrlBreak(3 * sim::kSecond);
+    EXPECT_EQ(RunOnMachine(machine, intro::RunScript), 255);
+    EXPECT_LT(Seconds(machine.Now()), 3.1);
+    for (int v = 0; v < 256; ++v) {
+        const auto n = static_cast<std::uint8_t>(v);
+        EXPECT_EQ(machine.GetVector(n), machine.VectorAtPowerOn(n)) << "vector " << v;
+    }
+    EXPECT_TRUE(machine.Opl().Silent());
+    EXPECT_TRUE(machine.InterruptFlag());
+}
+
+TEST(IntroScript, BannerLineAppearsAtTheDosCursorWithTheSwitch) {
+    sim::Machine::Options options;
+    options.synthesize = false;
+    options.commandTail = " fast /#";
+    sim::Machine machine(options);
+    const int row = machine.CursorRow() + 1;
+    const int column = machine.CursorColumn();
+    std::string seen;
+    machine.OnFrame([&](const sim::Frame&) {
+        if (seen.empty()) seen = RowText(machine.TextMemory(), row).substr(column);
+    });
+    machine.ScheduleKey(2 * sim::kSecond, 0x3920);
+    EXPECT_EQ(RunOnMachine(machine, intro::RunScript), 0);
+    EXPECT_EQ(seen.rfind("- ", 0), 0u) << seen;
+    EXPECT_GT(seen.find_first_not_of(' ', 2), 1u);
+}
+
+}  // namespace
