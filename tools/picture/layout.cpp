@@ -18,7 +18,7 @@ constexpr int kLastLogoRow = 17;
 constexpr int kLineRow = 13;
 constexpr int kNameRow = 20;
 constexpr int kNameColumn = 18;
-constexpr std::u32string_view kName = U"Q U O R V A N E  9 6";
+constexpr std::u32string_view kName = U"Q U O R V A N E  96";
 
 struct Span {
     int first;

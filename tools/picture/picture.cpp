@@ -30,8 +30,7 @@ BuildResult Build(std::string_view text) {
     ParseResult parsed = Parse(text);
     // The layout is only judged on a picture of the right shape; misplaced
     // lines would bury the real fault under follow-on errors.
-    if (!parsed.errors.empty()) return {{}, std::move(parsed.errors)};
-    std::vector<Diagnostic> errors = CheckLayout(parsed.screen);
+    std::vector<Diagnostic> errors = parsed.errors.empty() ? CheckLayout(parsed.screen) : std::move(parsed.errors);
     if (!errors.empty()) {
         std::stable_sort(errors.begin(), errors.end(), TextOrder);
         return {{}, std::move(errors)};
