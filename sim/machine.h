@@ -34,6 +34,23 @@ public:
 
     // Cost of one port access, as on the ISA bus.
     static constexpr Nanoseconds kPortAccessTime = 1000;
+    // Cost of one byte of video memory read or written (a 16-bit ISA VGA
+    // with a few wait states).
+    static constexpr Nanoseconds kVideoAccessTime = 200;
+    // BIOS and DOS services, taken as fixed times.
+    static constexpr Nanoseconds kBiosCallTime = 10 * kMicrosecond;
+    static constexpr Nanoseconds kModeSetTime = 1 * kMillisecond;
+    static constexpr Nanoseconds kDosCallTime = 20 * kMicrosecond;
+    // The BIOS timer interrupt (count the tick, int 1Ch, end of interrupt)
+    // and keyboard interrupt (read and translate the key, store it), outside
+    // the program's own handlers.
+    static constexpr Nanoseconds kTimerServiceTime = 5 * kMicrosecond;
+    static constexpr Nanoseconds kKeyboardServiceTime = 15 * kMicrosecond;
+    // int 16h 00h with no key scheduled waits for frame callbacks to
+    // schedule one for this long before it takes the program as hung.
+    static constexpr Nanoseconds kKeyWaitLimit = 10 * 60 * kSecond;
+    // A poll whose value cannot change, or has not for this long, is a hang.
+    static constexpr Nanoseconds kPollLimit = 60 * kSecond;
 
     explicit Machine(Options options);
     ~Machine();
@@ -53,8 +70,12 @@ public:
     std::uint8_t PollWhile(std::uint16_t port, std::uint8_t mask, std::uint8_t equals);
     std::uint8_t ReadVideo(std::uint32_t offset);  // offset into B800h
     void WriteVideo(std::uint32_t offset, std::uint8_t value);
-    void VideoBios(Registers& regs);     // int 10h: 00h mode set, 01h cursor shape
-    void KeyboardBios(Registers& regs);  // int 16h: 00h read key, 01h key waiting
+    // int 10h: 00h mode set (AL = 03h; bit 7 keeps the memory), 01h cursor
+    // shape, 02h/03h set/get cursor position (page 0), 0Fh get mode.
+    void VideoBios(Registers& regs);
+    // int 16h: 00h read key (waits; throws std::runtime_error when no key
+    // can ever come), 01h key waiting.
+    void KeyboardBios(Registers& regs);
     FarPtr GetVector(std::uint8_t vector);          // DOS 35h
     void SetVector(std::uint8_t vector, FarPtr v);  // DOS 25h
     void SetInterruptFlag(bool enabled);            // sti / cli
@@ -96,18 +117,26 @@ public:
     std::uint64_t TicksDelivered() const;  // timer interrupts taken
     std::uint64_t FramesCompleted() const;
     int KeysWaiting() const;             // words in the BIOS keyboard buffer
+    std::uint64_t Beeps() const;         // keys dropped on a full buffer
+    std::uint8_t VideoMode() const;      // of the last int 10h 00h
     FarPtr VectorAtPowerOn(std::uint8_t vector) const;
     std::uint16_t StackBytes() const;
 
-    // Frames: called at the start of each vertical retrace with the frame
-    // just drawn (only when rendering). Scan-line palette as the beam saw it.
+    // Frames: called at the start of each vertical retrace, in order, for
+    // every frame, with the frame just drawn (its pixels only when
+    // rendering). A callback may observe the machine and schedule input
+    // (ScheduleKey, ScheduleCtrlBreak at Now() or later); it must not make
+    // CPU-side calls.
     void OnFrame(std::function<void(const Frame&)> callback);
     // The DAC colour each of the 400 visible scan lines of the last frame
     // was drawn with, for entry `entry` (available also without rendering).
     DacColor LineColor(int scanLine, std::uint8_t entry) const;
     // The frame being drawn right now rendered up to "now" (rest: previous).
+    // Its pixels stay valid until the next call on the machine.
     const Frame& LastFrame() const;
 
+    // The OPL2 behind 388h/389h; with synthesis on, its samples are made
+    // up to each frame's completion.
     Opl2& Opl();
     const Opl2& Opl() const;
 

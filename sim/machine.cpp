@@ -1,0 +1,288 @@
+// The machine's clock, events, interrupts and port wiring.
+#include <algorithm>
+#include <stdexcept>
+
+#include "sim/machine_impl.h"
+#include "sim/scoped_flag.h"
+#include "sim/timer_tick.h"
+#include "sim/vector_table.h"
+
+namespace sim {
+namespace {
+
+enum class Port : std::uint16_t {
+    OplIndex = 0x388,  // write: register select; read: status
+    OplData = 0x389,
+    DacReadIndex = 0x3C7,
+    DacWriteIndex = 0x3C8,
+    DacData = 0x3C9,
+    InputStatus1 = 0x3DA,
+};
+
+enum class Vector : std::uint8_t {
+    CtrlBreak = 0x1B,
+    UserTick = 0x1C,
+};
+
+constexpr std::uint8_t kOpenBus = 0xFF;
+
+// Where the program is when a hardware interrupt is taken.
+constexpr FarPtr kInterruptedAt{0x0000, Machine::kProgramSegment};
+
+constexpr std::uint32_t Linear(FarPtr p) { return std::uint32_t{p.segment} << 16 | p.offset; }
+
+
+}  // namespace
+
+Machine::Impl::Impl(Options o)
+    : options(std::move(o)),
+      vga(options.render),
+      opl(options.oplCore, options.synthesize),
+      nextTick(timer::TickTime(1)),
+      vectors(kPowerOnVectors) {
+    LoadPowerOnScreen();
+    UpdateNextEvent();
+}
+
+// ---- Clock -----------------------------------------------------------------
+
+void Machine::Impl::UpdateNextEvent() {
+    nextEvent = std::min(vga.FrameCompleteTime(), nextTick);
+    if (!scheduledKeys.empty()) nextEvent = std::min(nextEvent, scheduledKeys.begin()->first);
+}
+
+void Machine::Impl::HandleDueEvents() {
+    while (nextEvent <= now) {
+        const Nanoseconds frameAt = vga.FrameCompleteTime();
+        if (frameAt <= nextEvent) {
+            const Frame& frame = vga.CompleteFrame();
+            if (options.synthesize) opl.RunUntil(frameAt);
+            UpdateNextEvent();
+            for (const auto& callback : frameCallbacks) callback(frame);
+        } else if (nextTick <= nextEvent) {
+            ++ticksFallen;
+            ++ticksPending;
+            nextTick = timer::TickTime(ticksFallen + 1);
+        } else {
+            const auto first = scheduledKeys.begin();
+            heldKeys.push_back(first->second);
+            scheduledKeys.erase(first);
+        }
+        UpdateNextEvent();
+    }
+}
+
+void Machine::Impl::TakeInterrupts() {
+    // The timer has the higher priority at the interrupt controller; a
+    // source is not taken again while its handler runs.
+    while (interruptFlag) {
+        if (ticksPending > 0 && !timerInService) {
+            --ticksPending;
+            ServiceTimer();
+        } else if (!heldKeys.empty() && !keyboardInService) {
+            const KeyEvent event = heldKeys.front();
+            heldKeys.pop_front();
+            ServiceKeyboard(event);
+        } else {
+            return;
+        }
+    }
+}
+
+void Machine::Impl::Work(Nanoseconds duration) {
+    if (now >= nextEvent) HandleDueEvents();
+    if (InterruptsWaiting()) TakeInterrupts();
+    while (duration > 0) {
+        const Nanoseconds step = std::min(duration, nextEvent - now);
+        now += step;
+        duration -= step;
+        if (now >= nextEvent) HandleDueEvents();
+        if (InterruptsWaiting()) TakeInterrupts();
+    }
+}
+
+std::uint8_t Machine::Impl::PollStatus(std::uint8_t mask, std::uint8_t equals) {
+    // The reads of the loop sample 3DAh at now, now + 1 us, ...; only the
+    // first differing one matters, unless an event falls before it: then the
+    // loop stops at the end of the read during which it falls, the event is
+    // handled (and interrupts taken), and the loop goes on from there.
+    const Nanoseconds limit = now + kPollLimit;
+    while (true) {
+        const Nanoseconds start = now;
+        const auto change = vga.NextStatusChange(start, mask, equals);
+        if (!change || *change > limit) {
+            throw std::runtime_error("program hang: polling 3DAh for a status that never comes");
+        }
+        const Nanoseconds reads = (*change - start + kPortAccessTime - 1) / kPortAccessTime;
+        const Nanoseconds sampleAt = start + reads * kPortAccessTime;
+        if (nextEvent <= sampleAt) {
+            const Nanoseconds readsBefore = (nextEvent - start + kPortAccessTime - 1) / kPortAccessTime;
+            now = start + std::max<Nanoseconds>(readsBefore, 1) * kPortAccessTime;
+            HandleDueEvents();
+            if (InterruptsWaiting()) TakeInterrupts();
+            continue;
+        }
+        const std::uint8_t value = Vga::StatusAt(sampleAt);
+        now = sampleAt;
+        Advance(kPortAccessTime);
+        if (InterruptsWaiting()) TakeInterrupts();
+        if ((value & mask) != equals) return value;
+    }
+}
+
+// ---- Interrupts -------------------------------------------------------------
+
+void Machine::Impl::RunVector(std::uint8_t vector, FarPtr returnAddress) {
+    const auto found = code.find(Linear(vectors[vector]));
+    if (found == code.end()) return;
+    const Code handler = found->second;  // the handler may install other code
+    InterruptFrame frame{0, returnAddress};
+    const ScopedFlag flags(interruptFlag, false);
+    handler(frame);
+}
+
+void Machine::Impl::ServiceTimer() {
+    const ScopedFlag inService(timerInService, true);
+    ++ticksDelivered;
+    Advance(kTimerServiceTime);
+    RunVector(static_cast<std::uint8_t>(Vector::UserTick), kInterruptedAt);
+}
+
+void Machine::Impl::ServiceKeyboard(KeyEvent event) {
+    const ScopedFlag inService(keyboardInService, true);
+    Advance(kKeyboardServiceTime);
+    if (event.ctrlBreak) {
+        keyBuffer.Clear();
+        RunVector(static_cast<std::uint8_t>(Vector::CtrlBreak), kInterruptedAt);
+    }
+    if (!keyBuffer.Put(event.word)) ++beeps;
+}
+
+// ---- Ports ------------------------------------------------------------------
+
+std::uint8_t Machine::Impl::ReadPort(std::uint16_t port) {
+    switch (static_cast<Port>(port)) {
+        case Port::OplIndex: return opl.ReadStatus(now);
+        case Port::DacReadIndex:
+        case Port::DacWriteIndex:
+        case Port::DacData:
+        case Port::InputStatus1: return vga.ReadPort(now, port);
+        case Port::OplData: break;
+    }
+    return kOpenBus;
+}
+
+void Machine::Impl::WritePort(std::uint16_t port, std::uint8_t value) {
+    switch (static_cast<Port>(port)) {
+        case Port::OplIndex: opl.WriteIndex(now, value); return;
+        case Port::OplData: opl.WriteData(now, value); return;
+        case Port::DacReadIndex:
+        case Port::DacWriteIndex:
+        case Port::DacData:
+        case Port::InputStatus1: vga.WritePort(now, port, value); return;
+    }
+}
+
+// ---- Machine: CPU side ------------------------------------------------------
+
+Machine::Machine(Options options) : impl_(std::make_unique<Impl>(std::move(options))) {}
+Machine::~Machine() = default;
+
+std::uint8_t Machine::In(std::uint16_t port) {
+    Impl& m = *impl_;
+    if (m.now >= m.nextEvent) m.HandleDueEvents();
+    const std::uint8_t value = m.ReadPort(port);
+    m.Advance(kPortAccessTime);
+    if (m.InterruptsWaiting()) m.TakeInterrupts();
+    return value;
+}
+
+void Machine::Out(std::uint16_t port, std::uint8_t value) {
+    Impl& m = *impl_;
+    if (m.now >= m.nextEvent) m.HandleDueEvents();
+    m.WritePort(port, value);
+    m.Advance(kPortAccessTime);
+    if (m.InterruptsWaiting()) m.TakeInterrupts();
+}
+
+std::uint8_t Machine::PollWhile(std::uint16_t port, std::uint8_t mask, std::uint8_t equals) {
+    Impl& m = *impl_;
+    if (m.now >= m.nextEvent) m.HandleDueEvents();
+    if (m.InterruptsWaiting()) m.TakeInterrupts();
+    if (port == static_cast<std::uint16_t>(Port::InputStatus1)) return m.PollStatus(mask, equals);
+    const Nanoseconds limit = m.now + kPollLimit;
+    while (true) {
+        const std::uint8_t value = In(port);
+        if ((value & mask) != equals) return value;
+        if (m.now > limit) throw std::runtime_error("program hang: polling a port whose value does not change");
+    }
+}
+
+std::uint8_t Machine::ReadVideo(std::uint32_t offset) {
+    Impl& m = *impl_;
+    if (m.now >= m.nextEvent) m.HandleDueEvents();
+    const std::uint8_t value = m.vga.ReadText(offset);
+    m.Advance(kVideoAccessTime);
+    if (m.InterruptsWaiting()) m.TakeInterrupts();
+    return value;
+}
+
+void Machine::WriteVideo(std::uint32_t offset, std::uint8_t value) {
+    Impl& m = *impl_;
+    if (m.now >= m.nextEvent) m.HandleDueEvents();
+    m.vga.WriteText(m.now, offset, value);
+    m.Advance(kVideoAccessTime);
+    if (m.InterruptsWaiting()) m.TakeInterrupts();
+}
+
+void Machine::SetInterruptFlag(bool enabled) {
+    Impl& m = *impl_;
+    if (m.now >= m.nextEvent) m.HandleDueEvents();
+    m.interruptFlag = enabled;
+    if (m.InterruptsWaiting()) m.TakeInterrupts();
+}
+
+bool Machine::InterruptFlag() const { return impl_->interruptFlag; }
+
+void Machine::Spend(Nanoseconds duration) { impl_->Work(duration); }
+
+void Machine::InstallCode(FarPtr address, Code code) { impl_->code[Linear(address)] = std::move(code); }
+
+void Machine::RaiseException(std::uint8_t vector, FarPtr faultAddress) {
+    Impl& m = *impl_;
+    if (m.now >= m.nextEvent) m.HandleDueEvents();
+    m.RunVector(vector, faultAddress);
+    if (m.InterruptsWaiting()) m.TakeInterrupts();
+}
+
+// ---- Machine: outside world -------------------------------------------------
+
+void Machine::ScheduleKey(Nanoseconds at, std::uint16_t keyWord) {
+    impl_->scheduledKeys.emplace(at, Impl::KeyEvent{false, keyWord});
+    impl_->UpdateNextEvent();
+}
+
+void Machine::ScheduleCtrlBreak(Nanoseconds at) {
+    impl_->scheduledKeys.emplace(at, Impl::KeyEvent{true, 0x0000});
+    impl_->UpdateNextEvent();
+}
+
+void Machine::OnFrame(std::function<void(const Frame&)> callback) {
+    impl_->frameCallbacks.push_back(std::move(callback));
+}
+
+// ---- Machine: observation ---------------------------------------------------
+
+Nanoseconds Machine::Now() const { return impl_->now; }
+std::span<const std::uint8_t> Machine::TextMemory() const { return impl_->vga.TextMemory(); }
+DacColor Machine::Dac(std::uint8_t entry) const { return impl_->vga.Palette().Entry(entry); }
+std::uint64_t Machine::TicksDelivered() const { return impl_->ticksDelivered; }
+std::uint64_t Machine::FramesCompleted() const { return impl_->vga.FramesCompleted(); }
+int Machine::KeysWaiting() const { return impl_->keyBuffer.Count(); }
+std::uint64_t Machine::Beeps() const { return impl_->beeps; }
+DacColor Machine::LineColor(int scanLine, std::uint8_t entry) const { return impl_->vga.LineColor(scanLine, entry); }
+const Frame& Machine::LastFrame() const { return impl_->vga.FrameUpTo(impl_->now); }
+Opl2& Machine::Opl() { return impl_->opl; }
+const Opl2& Machine::Opl() const { return impl_->opl; }
+
+}  // namespace sim

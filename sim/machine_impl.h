@@ -1,0 +1,94 @@
+// Inside of sim::Machine: the clock, the devices and how they are wired.
+// Private to sim/.
+//
+// The clock advances only through Advance (and Step in the waits). Every
+// event of the devices (frame complete, timer tick, key event) has its time;
+// `nextEvent` is the earliest, so that a port access costs one comparison
+// unless something falls due. Due events are handled in time order; ticks
+// and key events then wait as pending interrupts until the interrupt flag is
+// set and the current call is done.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "sim/keyboard_buffer.h"
+#include "sim/machine.h"
+#include "sim/opl2.h"
+#include "sim/vga.h"
+
+namespace sim {
+
+struct Machine::Impl {
+    explicit Impl(Options options);
+
+    struct KeyEvent {
+        bool ctrlBreak = false;
+        std::uint16_t word = 0;
+    };
+
+    // ---- Clock ---------------------------------------------------------
+    void Advance(Nanoseconds duration) {
+        now += duration;
+        if (now >= nextEvent) HandleDueEvents();
+    }
+    void HandleDueEvents();
+    void UpdateNextEvent();
+    // Pending interrupts, taken if the flag is set (between two calls).
+    bool InterruptsWaiting() const { return interruptFlag && (ticksPending > 0 || !heldKeys.empty()); }
+    void TakeInterrupts();
+    // Time passes by `duration` of program work; interrupts are taken when
+    // they fall.
+    void Work(Nanoseconds duration);
+    void WorkUntil(Nanoseconds time) { Work(time > now ? time - now : 0); }
+    std::uint8_t PollStatus(std::uint8_t mask, std::uint8_t equals);
+
+    // ---- Interrupts ----------------------------------------------------
+    void ServiceTimer();
+    void ServiceKeyboard(KeyEvent event);
+    // Runs the code the vector points at, if any (else it is an iret).
+    void RunVector(std::uint8_t vector, FarPtr returnAddress);
+
+    // ---- Ports ---------------------------------------------------------
+    std::uint8_t ReadPort(std::uint16_t port);
+    void WritePort(std::uint16_t port, std::uint8_t value);
+
+    // ---- BIOS ----------------------------------------------------------
+    void ReadKey(Registers& regs);
+    void LoadPowerOnScreen();
+
+    Options options;
+    Nanoseconds now = 0;
+    Nanoseconds nextEvent = 0;
+
+    Vga vga;
+    Opl2 opl;
+    std::vector<std::function<void(const Frame&)>> frameCallbacks;
+
+    std::uint64_t ticksFallen = 0;
+    Nanoseconds nextTick = 0;
+    std::uint64_t ticksPending = 0;
+    std::uint64_t ticksDelivered = 0;
+
+    std::multimap<Nanoseconds, KeyEvent> scheduledKeys;
+    std::deque<KeyEvent> heldKeys;  // fallen while the keyboard interrupt could not be taken
+    KeyboardBuffer keyBuffer;
+    std::uint64_t beeps = 0;
+
+    bool interruptFlag = true;
+    bool timerInService = false;
+    bool keyboardInService = false;
+
+    std::array<FarPtr, 256> vectors;
+    std::unordered_map<std::uint32_t, Code> code;
+    std::string dosOutput;
+    bool exited = false;
+    std::uint8_t exitCode = 0;
+};
+
+}  // namespace sim

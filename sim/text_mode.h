@@ -1,0 +1,84 @@
+// Mode 3 text: the page layout, the cell attribute and the cursor shape.
+//
+//   Text cell (2 bytes): character (code page 437), then attribute
+//            x-------  Blink (blinking is enabled in mode 3)
+//            -xxx----  Background colour 0-7
+//            ----xxxx  Foreground colour 0-15
+//
+//   Cursor shape (int 10h function 01h, CX)
+//      CH    --x-----  Cursor hidden
+//      CH    ---xxxxx  Start scan line
+//      CL    ---xxxxx  End scan line
+//
+// Shapes whose lines are all below 8 are in 8-line units, as programs for
+// CGA give them, and are emulated on the 16-line cell as the VGA BIOS does:
+// lines 0-3 stay, lines 4-7 move down by 7 (so the normal underline 0607h is
+// shown on lines 13-14). A start line below the end line shows no cursor.
+#pragma once
+
+#include <cstdint>
+
+namespace sim::text {
+
+inline constexpr int kColumns = 80;
+inline constexpr int kRows = 25;
+inline constexpr int kCellBytes = 2;
+inline constexpr int kRowBytes = kColumns * kCellBytes;
+inline constexpr int kPageBytes = kRows * kRowBytes;  // 4000
+inline constexpr int kMemoryBytes = 0x8000;           // 32 KiB at B800h
+inline constexpr int kCellHeight = 16;                // scan lines of a row
+inline constexpr int kGlyphWidth = 8;
+inline constexpr int kCellWidth = 9;
+inline constexpr std::uint16_t kBlankCell = 0x0720;   // space, light grey on black
+inline constexpr std::uint8_t kMode = 0x03;
+
+// ---- Attribute fields -----------------------------------------------------
+constexpr bool attr_blink(std::uint8_t a) { return a & 0x80; }
+constexpr std::uint8_t attr_background(std::uint8_t a) { return (a >> 4) & 0x07; }
+constexpr std::uint8_t attr_foreground(std::uint8_t a) { return a & 0x0F; }
+
+// Characters C0h-DFh (line graphics) repeat their 8th column in the 9th.
+constexpr bool repeats_eighth_column(std::uint8_t ch) { return ch >= 0xC0 && ch <= 0xDF; }
+
+// ---- Cursor shape fields --------------------------------------------------
+inline constexpr std::uint16_t kDefaultCursorShape = 0x0607;
+inline constexpr std::uint16_t kCursorHiddenBit = 0x2000;
+
+constexpr bool cursor_hidden(std::uint16_t cx) { return cx & kCursorHiddenBit; }
+constexpr int cursor_start(std::uint16_t cx) { return (cx >> 8) & 0x1F; }
+constexpr int cursor_end(std::uint16_t cx) { return cx & 0x1F; }
+
+// Scan lines of the cell the cursor covers, after CGA emulation.
+struct CursorLines {
+    int first = 0;
+    int last = -1;  // last < first: none
+    constexpr bool Covers(int line) const { return line >= first && line <= last; }
+};
+
+constexpr CursorLines CursorLinesOf(std::uint16_t cx) {
+    if (cursor_hidden(cx)) return {};
+    int first = cursor_start(cx);
+    int last = cursor_end(cx);
+    if (first < 8 && last < 8) {
+        const auto emulate = [](int line) { return line < 4 ? line : line + 7; };
+        first = emulate(first);
+        last = emulate(last);
+    }
+    if (last >= kCellHeight) last = kCellHeight - 1;
+    return {first, last};
+}
+
+static_assert(CursorLinesOf(kDefaultCursorShape).first == 13);
+static_assert(CursorLinesOf(kDefaultCursorShape).last == 14);
+
+// ---- Blinking -------------------------------------------------------------
+// Blinking characters and the cursor run off the frame counter, as the VGA
+// does: blinking characters show for 16 frames and hide for 16; the cursor
+// shows for 8 frames and hides for 8. Both show in frame 0.
+inline constexpr int kBlinkFrames = 16;
+inline constexpr int kCursorBlinkFrames = 8;
+
+constexpr bool BlinkShown(std::uint64_t frame) { return frame / kBlinkFrames % 2 == 0; }
+constexpr bool CursorShown(std::uint64_t frame) { return frame / kCursorBlinkFrames % 2 == 0; }
+
+}  // namespace sim::text

@@ -1,0 +1,73 @@
+// Draws mode-3 scan lines: 80 cells of 9 dots from the 8 x 16 glyphs, each
+// cell's foreground and background through the 16 text colours as they
+// stand for that line. A line whose inputs are those it was last drawn with
+// (the same text row, the same colours where the row uses them, the same
+// blink and cursor state) is left as it is in the frame.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "sim/frame.h"
+#include "sim/text_mode.h"
+
+namespace sim {
+
+class TextRenderer {
+public:
+    static constexpr int kTextColorCount = 16;
+
+    // Everything a scan line shows.
+    struct LineState {
+        std::span<const std::uint8_t> page;          // the text page, 4000 bytes
+        const std::array<Rgb, kTextColorCount>* colors = nullptr;
+        bool blinkShown = true;                      // blinking characters in their on phase
+        int cursorColumn = -1;                       // cursor drawn on this line; -1: none
+    };
+
+    TextRenderer();
+
+    // The row's contents changed (any byte of its 160).
+    void RowChanged(int row) { ++rowVersion_[row]; }
+    // Forget what every line shows: all are drawn at their next turn.
+    void Invalidate();
+
+    void DrawLine(Frame& frame, int y, const LineState& state);
+
+private:
+    static constexpr int kNibbles = 16;
+    static constexpr int kNibbleBytes = 4 * 3;  // four pixels of RGB
+
+    // Which colours a row shows on one of its scan lines.
+    struct LineUse {
+        std::uint32_t rowVersion = 0;
+        std::uint16_t colors = 0;   // text colours seen (foreground or background)
+        bool blinks = false;        // a blinking cell shows foreground here
+    };
+    // What a scan line was last drawn with.
+    struct Drawn {
+        bool valid = false;
+        std::uint32_t rowVersion = 0;
+        std::array<Rgb, kTextColorCount> colors{};
+        bool blinkShown = true;
+        int cursorColumn = -1;
+    };
+
+    const LineUse& UseOf(int y, std::span<const std::uint8_t> page);
+    bool Unchanged(int y, const LineUse& use, const LineState& state) const;
+    const std::uint8_t* PatternsOf(std::uint8_t attribute, const std::array<Rgb, kTextColorCount>& colors);
+
+    std::array<std::uint32_t, text::kRows> rowVersion_{};
+    std::array<LineUse, Frame::kHeight> use_{};
+    std::array<Drawn, Frame::kHeight> drawn_{};
+
+    // Per attribute, the 16 four-pixel patterns of a glyph nibble, valid
+    // while the stamp matches the colours' generation.
+    std::array<std::array<std::uint8_t, kNibbles * kNibbleBytes>, 256> patterns_{};
+    std::array<std::uint64_t, 256> patternStamp_{};
+    std::uint64_t generation_ = 1;  // of patternColors_; stamps start below it
+    std::array<Rgb, kTextColorCount> patternColors_{};
+};
+
+}  // namespace sim

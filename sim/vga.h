@@ -1,0 +1,103 @@
+// The VGA adapter in mode 3: text memory, the DAC, the cursor, and the beam
+// (sim/vga_timing.h) that draws each scan line with the DAC and text as they
+// stand when the line begins. Every access comes with its virtual time; the
+// machine calls CompleteFrame at FrameCompleteTime, the start of each
+// vertical sync, before any later access.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "sim/dac.h"
+#include "sim/frame.h"
+#include "sim/text_mode.h"
+#include "sim/text_renderer.h"
+#include "sim/types.h"
+
+namespace sim {
+
+class Vga {
+public:
+    explicit Vga(bool render);
+
+    std::uint8_t ReadPort(Nanoseconds at, std::uint16_t port);
+    void WritePort(Nanoseconds at, std::uint16_t port, std::uint8_t value);
+
+    std::uint8_t ReadText(std::uint32_t offset) const;
+    void WriteText(Nanoseconds at, std::uint32_t offset, std::uint8_t value);
+    std::span<const std::uint8_t> TextMemory() const { return memory_; }
+
+    // BIOS side.
+    void SetMode3(Nanoseconds at, bool clear);  // palette, cursor, page
+    // Text placed before the beam starts (the screen found at power-on).
+    void LoadText(std::uint32_t offset, std::span<const std::uint8_t> bytes);
+    void SetCursorShape(Nanoseconds at, std::uint16_t cx);
+    void SetCursorPosition(Nanoseconds at, std::uint8_t column, std::uint8_t row);
+    std::uint16_t CursorShape() const { return cursorShape_; }
+    std::uint8_t CursorColumn() const { return cursorColumn_; }
+    std::uint8_t CursorRow() const { return cursorRow_; }
+    std::uint8_t Mode() const { return mode_; }
+    void SetMode(std::uint8_t mode) { mode_ = mode; }
+
+    const Dac& Palette() const { return dac_; }
+
+    // The next differing read of 3DAh in a loop that reads it while
+    // (status AND mask) = equals: the first time at or after `at` whose
+    // status differs; none when the masked bits never change.
+    std::optional<Nanoseconds> NextStatusChange(Nanoseconds at, std::uint8_t mask,
+                                                std::uint8_t equals) const;
+    static std::uint8_t StatusAt(Nanoseconds at);
+
+    // The start of vertical sync: the frame is drawn to its last line.
+    Nanoseconds FrameCompleteTime() const { return frameCompleteTime_; }
+    const Frame& CompleteFrame();
+    std::uint64_t FramesCompleted() const { return framesCompleted_; }
+    // The frame being drawn, drawn up to `dot`.
+    const Frame& FrameUpTo(Nanoseconds at);
+    // The colour scan line `line` of the last completed frame showed for `entry`.
+    DacColor LineColor(int line, std::uint8_t entry) const;
+
+private:
+    // A DAC entry taking a new colour, first shown on scan line `line`.
+    struct DacChange {
+        std::uint16_t line = 0;
+        std::uint8_t entry = 0;
+        DacColor color;
+    };
+
+    // The first scan line of the frame being drawn that begins after `at`
+    // (kVisibleLines when none does).
+    static int FirstLineAfter(Nanoseconds at);
+    void DrawBefore(int line);
+    void DacChanged(Nanoseconds at, std::uint8_t entry, DacColor color);
+    void UpdateColors();
+
+    bool render_;
+    std::array<std::uint8_t, text::kMemoryBytes> memory_{};
+    Dac dac_;
+    std::uint16_t cursorShape_ = text::kDefaultCursorShape;
+    std::uint8_t cursorColumn_ = 0;
+    std::uint8_t cursorRow_ = 0;
+    std::uint8_t mode_ = text::kMode;
+
+    // The beam: lines of the current frame already drawn.
+    int drawnLines_ = 0;
+    std::uint64_t framesCompleted_ = 0;
+    Nanoseconds frameCompleteTime_;
+    Frame frame_;
+    TextRenderer renderer_;
+    std::array<Rgb, TextRenderer::kTextColorCount> colors_{};
+    bool colorsStale_ = true;
+
+    // The DAC at the start of each frame and its changes during it, for
+    // LineColor: the frame being drawn and the last completed one.
+    std::array<DacColor, Dac::kEntries> frameStartDac_{};
+    std::vector<DacChange> changes_;
+    std::array<DacColor, Dac::kEntries> lastStartDac_{};
+    std::vector<DacChange> lastChanges_;
+};
+
+}  // namespace sim
