@@ -174,7 +174,7 @@ std::string FormatOperator(std::string_view name, const OperatorSettings& op) {
     }
     for (std::size_t i = 0; i < fields.size(); ++i) text += (i ? " " : "") + fields[i];
     for (const auto& flag : kOperatorFlags)
-        if (op.*flag.member) text += " " + std::string(flag.name);
+        if (op.*flag.member) AppendWord(text, flag.name);
     return text + "\n";
 }
 
@@ -214,7 +214,7 @@ std::string FormatInstrument(int number, const InstrumentRecord& record) {
     const auto settings = DecodeInstrument(record);
     if (!settings) {
         text += "  " + std::string(kRaw);
-        for (auto b : record) text += " " + HexByte(b);
+        for (auto b : record) AppendWord(text, HexByte(b));
         return text + "\n";
     }
     text += FormatOperator(kCarrier, settings->carrier);

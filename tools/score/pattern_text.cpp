@@ -61,7 +61,8 @@ void ReadRow(std::string_view line, int row, RowBytes out, std::vector<int>& ins
 }
 
 std::string FormatRow(int row, ConstRowBytes cells) {
-    std::string text = row < 10 ? "0" + std::to_string(row) : std::to_string(row);
+    std::string text(row < 10 ? 1 : 0, '0');
+    text += std::to_string(row);
     for (std::size_t c = 0; c < Layout::kChannels; ++c) {
         std::string cell = CellWords(cells[c * Layout::kCellSize], cells[c * Layout::kCellSize + 1]);
         if (c + 1 < Layout::kChannels) cell.resize(std::max<std::size_t>(cell.size(), 6), ' ');

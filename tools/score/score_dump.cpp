@@ -48,11 +48,17 @@ std::string OrderLine(std::span<const std::uint8_t> order, std::size_t patterns)
     std::string text = "order";
     for (std::size_t i = 0; i < length; ++i) {
         const std::uint8_t b = order[i];
-        if (b < OrderByte::kJump && b < patterns) text += " " + std::to_string(b);
-        else if (b >= OrderByte::kJump && b <= OrderByte::kLastJump)
-            text += " jump " + std::to_string(b - OrderByte::kJump);
-        else if (b == OrderByte::kEnd) text += " end";
-        else text += " $" + HexByte(b);
+        if (b < OrderByte::kJump && b < patterns) {
+            AppendWord(text, std::to_string(b));
+        } else if (b >= OrderByte::kJump && b <= OrderByte::kLastJump) {
+            AppendWord(text, "jump");
+            AppendWord(text, std::to_string(b - OrderByte::kJump));
+        } else if (b == OrderByte::kEnd) {
+            AppendWord(text, "end");
+        } else {
+            AppendWord(text, "$");
+            text += HexByte(b);
+        }
     }
     return text + "\n";
 }
@@ -85,7 +91,7 @@ std::string Dump(std::span<const std::uint8_t> module) {
     }
     if (trailingFrom < module.size()) {
         text += "\ntrailing";
-        for (std::size_t i = trailingFrom; i < module.size(); ++i) text += " " + HexByte(module[i]);
+        for (std::size_t i = trailingFrom; i < module.size(); ++i) AppendWord(text, HexByte(module[i]));
         text += "\n";
     }
     return text;

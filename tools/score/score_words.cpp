@@ -65,6 +65,11 @@ std::string HexByte(std::uint8_t value) {
     return {kDigits[value >> 4], kDigits[value & 0x0F]};
 }
 
+void AppendWord(std::string& text, std::string_view word) {
+    text += ' ';
+    text += word;
+}
+
 std::uint8_t ReadNote(std::string_view word) {
     if (word == kNoNote) return NoteByte::kNone;
     if (word == kKeyOff) return NoteByte::kKeyOff;

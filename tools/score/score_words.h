@@ -23,6 +23,9 @@ int ReadNumber(std::string_view word, int low, int high, std::string_view what);
 std::uint8_t ReadHexByte(std::string_view word);
 std::string HexByte(std::uint8_t value);
 
+// Appends a space and `word` to `text`.
+void AppendWord(std::string& text, std::string_view word);
+
 // Note cell words: "C-4", "C#4" (C-0..B-7), "===" key off, "..." none, or a
 // raw note byte "$61".
 std::uint8_t ReadNote(std::string_view word);
