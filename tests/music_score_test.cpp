@@ -270,7 +270,7 @@ TEST(ScoreBuild, NamesTheLineAndTheFault) {
         {"order without end mark", [](Lines& l) { l[4] = "order 0 0"; }, "line 5: order list has no end mark"},
         {"order too long", [](Lines& l) { l[4] = "order"; for (int i = 0; i < 52; ++i) l[4] += " end"; }, "line 5: order list has more than 51 positions"},
         {"jump too far", [](Lines& l) { l[4] = "order 0 jump 50"; }, "line 5: jump position 50 is out of range 0..49"},
-        {"no order list", [](Lines& l) { l.erase(l.begin() + 4); }, "line 70: the score has no order list"},
+        {"no order list", [](Lines& l) { l.erase(l.begin() + 4); }, "line 69: the score has no order list"},
         {"pattern gap", [](Lines& l) { const Lines rows(l.begin() + 6, l.end()); l.push_back("pattern 2"); l.insert(l.end(), rows.begin(), rows.end()); }, "line 71: pattern 1 is missing"},
         {"pattern twice", [](Lines& l) { l.push_back("pattern 0"); }, "line 71: pattern 0 is defined twice (first on line 6)"},
         {"trailing not hex", [](Lines& l) { l.push_back("trailing 1A2"); }, "line 71: bad hex byte '1A2'"},

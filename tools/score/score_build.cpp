@@ -5,7 +5,6 @@
 // the order list name) run at the end.
 #include <algorithm>
 #include <array>
-#include <optional>
 
 #include "tools/score/instrument_text.h"
 #include "tools/score/module_layout.h"
@@ -37,10 +36,6 @@ struct OrderEntry {
     bool isPattern;  // written as a pattern number, so the pattern must exist
 };
 
-struct Defined {
-    int line = 0;  // 0: not defined
-};
-
 class Builder {
 public:
     std::vector<std::uint8_t> Run(std::string_view text);
@@ -67,9 +62,9 @@ private:
     int rows_ = 0;
 
     std::array<InstrumentRecord, Layout::kInstruments> instruments_{};
-    std::array<Defined, Layout::kInstruments> instrumentLines_{};
+    std::array<int, Layout::kInstruments> instrumentLines_{};  // where defined; 0 not
     std::array<std::vector<std::uint8_t>, Layout::kMaxPatterns> patterns_{};
-    std::array<Defined, Layout::kMaxPatterns> patternLines_{};
+    std::array<int, Layout::kMaxPatterns> patternLines_{};  // where defined; 0 not
     std::vector<OrderEntry> order_;
     int firstOrderLine_ = 0;
     std::vector<std::uint8_t> trailing_;
@@ -78,7 +73,7 @@ private:
 
 std::vector<std::uint8_t> Builder::Run(std::string_view text) {
     std::size_t start = 0;
-    while (start <= text.size()) {
+    while (start < text.size()) {
         const auto end = std::min(text.find('\n', start), text.size());
         ++line_;
         std::string_view content = text.substr(start, end - start);
@@ -120,10 +115,10 @@ void Builder::OpenInstrument(std::span<const std::string_view> words) {
     if (words.empty()) throw TextError("instrument needs a number");
     const int number =
         ReadNumber(words[0], 0, static_cast<int>(Layout::kInstruments) - 1, "instrument");
-    if (const int first = instrumentLines_[number].line)
+    if (const int first = instrumentLines_[number])
         throw TextError("instrument " + std::to_string(number) + " is defined twice (first on line " +
                         std::to_string(first) + ")");
-    instrumentLines_[number].line = line_;
+    instrumentLines_[number] = line_;
     section_ = Section::Instrument;
     sectionLine_ = line_;
     sectionNumber_ = number;
@@ -134,10 +129,10 @@ void Builder::OpenPattern(std::span<const std::string_view> words) {
     if (words.size() != 1) throw TextError("pattern line needs just the pattern number");
     const int number =
         ReadNumber(words[0], 0, static_cast<int>(Layout::kMaxPatterns) - 1, "pattern");
-    if (const int first = patternLines_[number].line)
+    if (const int first = patternLines_[number])
         throw TextError("pattern " + std::to_string(number) + " is defined twice (first on line " +
                         std::to_string(first) + ")");
-    patternLines_[number].line = line_;
+    patternLines_[number] = line_;
     patterns_[number].assign(Layout::kPatternSize, 0);
     section_ = Section::Pattern;
     sectionLine_ = line_;
@@ -203,12 +198,12 @@ void Builder::CloseSection() {
 std::size_t Builder::CheckPatterns() const {
     std::size_t count = 0;
     for (std::size_t p = 0; p < Layout::kMaxPatterns; ++p)
-        if (patternLines_[p].line) count = p + 1;
+        if (patternLines_[p]) count = p + 1;
     for (std::size_t p = 0; p < count; ++p) {
-        if (patternLines_[p].line) continue;
+        if (patternLines_[p]) continue;
         std::size_t next = p + 1;
-        while (!patternLines_[next].line) ++next;
-        throw ScoreError{patternLines_[next].line,
+        while (!patternLines_[next]) ++next;
+        throw ScoreError{patternLines_[next],
                          "pattern " + std::to_string(p) + " is missing; patterns are numbered " +
                              "from 0 without gaps"};
     }
@@ -231,7 +226,7 @@ void Builder::CheckOrder(std::size_t patterns) const {
 
 void Builder::CheckInstruments() const {
     for (const auto& [instrument, line] : instrumentUses_)
-        if (!instrumentLines_[instrument].line)
+        if (!instrumentLines_[instrument])
             throw ScoreError{line, "undefined instrument " + std::to_string(instrument)};
 }
 
