@@ -22,30 +22,33 @@ std::string Seconds(sim::Nanoseconds t) {
     return text;
 }
 
+// Runs at each completed frame, inside the program's calls; observes and
+// schedules only, as the machine allows there.
 class FrameHook {
 public:
     FrameHook(sim::Machine& machine, const Options& options, Window* window, Recorder& recorder)
         : machine_(machine), options_(options), window_(window), recorder_(recorder) {}
 
     void operator()(const sim::Frame& frame) {
+        if (stopped_) return;
         const auto now = machine_.Now();
-        const auto samples = TakeSamples();
+        // With synthesis on, the machine has made the samples up to this frame.
+        const auto samples = machine_.Opl().TakeSamples();
         recorder_.Frame(now, frame);
         recorder_.Samples(samples);
         if (window_ != nullptr) window_->Frame(machine_, frame, samples);
         if (now >= options_.maxTime) throw TimeLimitReached{};
     }
 
-    std::vector<std::int16_t> TakeSamples() {
-        machine_.Opl().RunUntil(machine_.Now());
-        return machine_.Opl().TakeSamples();
-    }
+    // The run is over: later frames (while the state is read) are not part of it.
+    void Stop() { stopped_ = true; }
 
 private:
     sim::Machine& machine_;
     const Options& options_;
     Window* window_;
     Recorder& recorder_;
+    bool stopped_ = false;
 };
 
 // Writes one output; the first failure turns the run into a failed one.
@@ -80,7 +83,8 @@ Summary Run(const Options& options, Window* window, void (*program)(), std::ostr
 
     sim::Machine::Options machineOptions;
     machineOptions.oplCore = options.oplCore;
-    machineOptions.render = true;  // the frame hook also keeps the time limit
+    // Frame callbacks come with or without rendering; pixels are drawn only when shown or recorded.
+    machineOptions.render = window != nullptr || recorder->WantsFrames();
     machineOptions.synthesize = (window != nullptr && window->PlaysSound()) || recorder->WantsSamples();
     machineOptions.commandTail = options.commandTail;
     sim::Machine machine(machineOptions);
@@ -103,10 +107,16 @@ Summary Run(const Options& options, Window* window, void (*program)(), std::ostr
         outcome = Outcome::Failed;
         error = "unknown exception";
     }
-    machine.OnFrame([](const sim::Frame&) {});
+    hook.Stop();
 
+    // The samples up to the end, taken before reading the state moves the clock on.
+    std::vector<std::int16_t> remainingSamples;
     Summary summary;
     try {
+        if (machineOptions.synthesize) {
+            machine.Opl().RunUntil(machine.Now());
+            remainingSamples = machine.Opl().TakeSamples();
+        }
         summary = Observe(machine);
     } catch (const std::exception& e) {
         if (outcome != Outcome::Failed) error = e.what();
@@ -128,7 +138,7 @@ Summary Run(const Options& options, Window* window, void (*program)(), std::ostr
     }
 
     Output(summary, log, [&] {
-        recorder->Samples(hook.TakeSamples());
+        recorder->Samples(remainingSamples);
         for (const auto& note : recorder->Finish()) log << "intro: " << note << '\n';
     });
     if (!options.oplLog.empty()) {

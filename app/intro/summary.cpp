@@ -41,18 +41,13 @@ std::string_view Bool(bool value) { return value ? "true" : "false"; }
 
 Summary Observe(sim::Machine& machine) {
     Summary s;
-    s.virtualSeconds = static_cast<double>(machine.Now()) / static_cast<double>(sim::kSecond);
     if (machine.Exited()) {
         s.exitCode = machine.ExitCode();
         s.status = machine.ExitCode();
     }
+    s.virtualSeconds = static_cast<double>(machine.Now()) / static_cast<double>(sim::kSecond);
     s.frames = machine.FramesCompleted();
     s.ticks = machine.TicksDelivered();
-    s.vectorsRestored = true;
-    for (int v = 0; v < 256; ++v) {
-        const auto vector = static_cast<std::uint8_t>(v);
-        if (!(machine.GetVector(vector) == machine.VectorAtPowerOn(vector))) s.vectorsRestored = false;
-    }
     s.oplSilent = machine.Opl().Silent();
     s.interruptsEnabled = machine.InterruptFlag();
     s.keysLeft = machine.KeysWaiting();
@@ -60,6 +55,12 @@ Summary Observe(sim::Machine& machine) {
     s.paletteDefault = machine.DacIsDefault();
     s.cursorVisible = machine.CursorVisible();
     s.dosOutput = machine.DosOutput();
+    // Last: reading a vector is a DOS call, which costs virtual time.
+    s.vectorsRestored = true;
+    for (int v = 0; v < 256; ++v) {
+        const auto vector = static_cast<std::uint8_t>(v);
+        if (!(machine.GetVector(vector) == machine.VectorAtPowerOn(vector))) s.vectorsRestored = false;
+    }
     return s;
 }
 

@@ -30,7 +30,8 @@ struct Summary {
     std::string dosOutput;
 };
 
-// Reads the observable state of `machine` after the run has stopped.
+// Reads the observable state of `machine` after the run has stopped. The
+// vectors are read through DOS calls, so the clock moves on a little.
 Summary Observe(sim::Machine& machine);
 
 std::string ToJson(const Summary& summary);
