@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -130,6 +131,35 @@ TEST(IntroCtrlBreak, DuringTheBarsEndsWith255AndHandsTheMachineBack) {
     EXPECT_EQ(Field(summary, "exit_code"), "255");
     ExpectCleanMachine(summary);
     EXPECT_LT(Number(summary, "virtual_seconds"), 3.2);
+}
+
+TEST(IntroHeadless, WithoutScriptedInputPressesSpaceAtSecond10) {
+    const ScratchDir dir("auto");
+    const auto result = RunIntro(dir, {"--headless", "--summary", dir / "summary.json"});
+    const std::string summary = ReadFile(dir.Path() / "summary.json");
+    EXPECT_EQ(result.status, 0) << result.err;
+    EXPECT_NE(result.err.find("space at virtual second 10"), std::string::npos) << result.err;
+    EXPECT_EQ(Field(summary, "keys_left"), "0");
+    EXPECT_GT(Number(summary, "virtual_seconds"), 10.0);
+}
+
+TEST(IntroRecord, WritesEveryFrameOnRequest) {
+    const ScratchDir dir("frames");
+    const auto result = RunIntro(dir, {"--headless", "--max-seconds", "0.5", "--record", dir / "rec", "--frames",
+                                       "--summary", dir / "summary.json"});
+    EXPECT_EQ(result.status, 3) << result.err;
+    const auto frames = static_cast<int>(Number(ReadFile(dir.Path() / "summary.json"), "frames"));
+    int files = 0;
+    for (const auto& entry : app_test::fs::directory_iterator(dir.Path() / "rec")) {
+        files += entry.path().filename().string().starts_with("frame_") ? 1 : 0;
+    }
+    EXPECT_EQ(files, frames);
+    const auto first = app_test::ReadPngSize(dir.Path() / "rec" / "frame_000000.png");
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->width, 720u);
+    char last[32];
+    std::snprintf(last, sizeof last, "frame_%06d.png", frames - 1);
+    EXPECT_TRUE(app_test::fs::exists(dir.Path() / "rec" / last));
 }
 
 TEST(IntroTimeLimit, StopsARunThatHasNotEndedWithStatus3) {
