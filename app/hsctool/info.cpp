@@ -23,9 +23,12 @@ std::string Ranges(const std::array<bool, N>& used) {
         }
         std::size_t j = i;
         while (j + 1 < N && used[j + 1]) ++j;
-        if (!out.empty()) out += ", ";
-        out += std::to_string(i);
-        if (j > i) out += "-" + std::to_string(j);
+        if (!out.empty()) out.append(", ");
+        out.append(std::to_string(i));
+        if (j > i) {
+            out.push_back('-');
+            out.append(std::to_string(j));
+        }
         i = j + 1;
     }
     return out.empty() ? "none" : out;
