@@ -132,7 +132,7 @@ Summary Run(const Options& options, Window* window, void (*program)(), std::ostr
         break;
     case Outcome::Failed:
         summary.status = kStatusFailed;
-        summary.error = "the simulation failed: " + error;
+        summary.error = "the run failed: " + error;
         log << "intro: " << summary.error << '\n';
         break;
     }
