@@ -18,6 +18,7 @@ struct Opl2::Impl {
     Opl2Timers timers;
     Opl2Feed feed;
     std::optional<Opl2Renderer> renderer;  // absent without synthesis
+    Nanoseconds nextSample = 0;  // RunUntil before this time makes nothing new
 
     Nanoseconds At(Nanoseconds now) { return latest = std::max(latest, now); }
 };
@@ -54,8 +55,12 @@ void Opl2::WriteData(Nanoseconds now, std::uint8_t value) {
 std::uint8_t Opl2::ReadStatus(Nanoseconds now) { return impl_->timers.Status(impl_->At(now)); }
 
 void Opl2::RunUntil(Nanoseconds now) {
-    const Nanoseconds t = impl_->At(now);
-    if (impl_->renderer) impl_->renderer->RenderUntil(SampleAt(t));
+    Impl& m = *impl_;
+    const Nanoseconds t = m.At(now);
+    if (!m.renderer || t < m.nextSample) return;  // the common case: one compare
+    const std::uint64_t sample = SampleAt(t);
+    m.renderer->RenderUntil(sample);
+    m.nextSample = SampleStart(sample + 1);
 }
 
 std::vector<std::int16_t> Opl2::TakeSamples() {

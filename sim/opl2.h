@@ -124,6 +124,13 @@ public:
         return ns / second * kSampleRate + ns % second * kSampleRate / second;
     }
 
+    // The first time covered by sample `index`: ceil(index * 1e9 / 49716).
+    static constexpr Nanoseconds SampleStart(std::uint64_t index) {
+        constexpr std::uint64_t second = kSecond;
+        return static_cast<Nanoseconds>(index / kSampleRate * second +
+                                        (index % kSampleRate * second + kSampleRate - 1) / kSampleRate);
+    }
+
     Opl2(Core core, bool synthesize);
     // Synthesis through a given core (tests look at what reaches it).
     explicit Opl2(std::unique_ptr<Opl2Core> core);

@@ -4,6 +4,19 @@
 #include <utility>
 
 namespace sim {
+namespace {
+
+// Waiting threads first yield this many times before they sleep: a sleeping
+// thread takes tens of microseconds to wake, as long as a batch takes to
+// render, and at one batch after another that would halve the speed.
+constexpr int kSpinRounds = 200;
+
+template <typename Ready>
+void SpinBriefly(Ready ready) {
+    for (int i = 0; i < kSpinRounds && !ready(); ++i) std::this_thread::yield();
+}
+
+}  // namespace
 
 Opl2Renderer::Opl2Renderer(std::unique_ptr<Opl2Core> core)
     : core_(std::move(core)), worker_([this] { Work(); }) {}
@@ -20,7 +33,7 @@ Opl2Renderer::~Opl2Renderer() {
 void Opl2Renderer::Queue(const Opl2CoreWrite& w) {
     pending_.push_back(w);
     target_ = std::max(target_, w.sample);
-    if (pending_.size() >= kBatchWrites) Handoff();
+    if (pending_.size() >= kBatchWrites || target_ - handedTarget_ >= kBatchSamples) Handoff();
 }
 
 void Opl2Renderer::RenderUntil(std::uint64_t sample) {
@@ -30,8 +43,10 @@ void Opl2Renderer::RenderUntil(std::uint64_t sample) {
 
 std::vector<std::int16_t> Opl2Renderer::Take() {
     Handoff();
+    const auto allDone = [this] { return done_.load(std::memory_order_acquire) == handed_.load(std::memory_order_relaxed); };
+    SpinBriefly(allDone);
     std::unique_lock lock(mutex_);
-    idle_.wait(lock, [this] { return done_ == handed_; });
+    idle_.wait(lock, allDone);
     return std::exchange(rendered_, {});
 }
 
@@ -41,7 +56,7 @@ void Opl2Renderer::Handoff() {
         std::lock_guard lock(mutex_);
         queue_.insert(queue_.end(), pending_.begin(), pending_.end());
         queueTarget_ = target_;
-        ++handed_;
+        handed_.fetch_add(1, std::memory_order_release);
     }
     wake_.notify_one();
     pending_.clear();
@@ -54,13 +69,18 @@ void Opl2Renderer::Work() {
     for (;;) {
         std::uint64_t target = 0;
         std::uint64_t batch = 0;
+        const auto workOrStop = [this] {
+            return handed_.load(std::memory_order_acquire) != done_.load(std::memory_order_relaxed) ||
+                   stop_.load(std::memory_order_relaxed);
+        };
+        SpinBriefly(workOrStop);
         {
             std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return stop_ || done_ != handed_; });
+            wake_.wait(lock, workOrStop);
             if (stop_) return;
             writes.swap(queue_);
             target = queueTarget_;
-            batch = handed_;
+            batch = handed_.load(std::memory_order_relaxed);
         }
         for (const Opl2CoreWrite& w : writes) {
             RenderTo(w.sample, out);
@@ -71,7 +91,7 @@ void Opl2Renderer::Work() {
         {
             std::lock_guard lock(mutex_);
             rendered_.insert(rendered_.end(), out.begin(), out.end());
-            done_ = batch;
+            done_.store(batch, std::memory_order_release);
         }
         out.clear();
         idle_.notify_all();

@@ -6,6 +6,7 @@
 // writes) to keep locking rare; Take waits for everything handed over.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -34,7 +35,7 @@ public:
     std::uint64_t Target() const { return target_; }
 
 private:
-    static constexpr std::uint64_t kBatchSamples = 1024;
+    static constexpr std::uint64_t kBatchSamples = 64;
     static constexpr std::size_t kBatchWrites = 4096;
 
     void Handoff();
@@ -46,15 +47,16 @@ private:
     std::uint64_t target_ = 0;
     std::uint64_t handedTarget_ = 0;
 
-    // Shared, under mutex_.
+    // Shared: changed under mutex_; the counters and stop_ are also read
+    // without it while spinning.
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable idle_;
     std::vector<Opl2CoreWrite> queue_;
     std::uint64_t queueTarget_ = 0;
-    std::uint64_t handed_ = 0;
-    std::uint64_t done_ = 0;
-    bool stop_ = false;
+    std::atomic<std::uint64_t> handed_ = 0;  // batches handed over
+    std::atomic<std::uint64_t> done_ = 0;    // batches rendered
+    std::atomic<bool> stop_ = false;
     std::vector<std::int16_t> rendered_;
 
     // Worker's side.

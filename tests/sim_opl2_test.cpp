@@ -190,12 +190,15 @@ TEST(Opl2Feed, WritesReachTheCoreBeforeTheSampleOfTheirTime) {
     }
 }
 
-TEST(Opl2Feed, SampleIndexOfTimeHoldsForLongRuns) {
+TEST(Opl2Feed, SampleIndexAndStartOfSampleHoldForLongRuns) {
     // floor(t * 49716 / 1e9) without overflow for days of virtual time.
     static_assert(Opl2::SampleAt(kSecond) == 49716);
     static_assert(Opl2::SampleAt(1000000 * kSecond + 1) == 49716000000ull);
     static_assert(Opl2::SampleAt(1000000 * kSecond - 1) == 49716000000ull - 1);
-    SUCCEED();
+    for (std::uint64_t k : {1ull, 2ull, 49715ull, 49716ull, 49717ull, 123456789ull, 49716000000001ull}) {
+        EXPECT_EQ(Opl2::SampleAt(Opl2::SampleStart(k)), k);
+        EXPECT_EQ(Opl2::SampleAt(Opl2::SampleStart(k) - 1), k - 1);
+    }
 }
 
 TEST(Opl2Feed, TimersStayOutAndChannelsSoundOnBothSides) {
