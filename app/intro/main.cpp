@@ -50,7 +50,7 @@ int Main(const std::vector<std::string_view>& args) {
     const auto window = OpenWindow(options);
     if (window == nullptr && !options.HasScriptedInput()) {
         std::cerr << "intro: headless without scripted input: pressing space at virtual second 10\n";
-        options.keys.push_back({kAutomaticKeyAt, app::kKeySpace});
+        options.keys.push_back({kAutomaticKeyAt, app::SpaceKeyWord()});
     }
     return app::Run(options, window.get(), intro::RunScript, std::cerr).status;
 }

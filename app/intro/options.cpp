@@ -84,7 +84,7 @@ std::optional<UsageError> SetKey(Options& o, std::string_view option, std::strin
     const auto colon = value.find(':');
     const auto time = ParseTime(value.substr(0, colon));
     if (!time) return Bad(option, value, "bad time, expected seconds such as 2 or 2.5");
-    std::uint16_t word = kKeySpace;
+    std::uint16_t word = SpaceKeyWord();
     if (colon != std::string_view::npos) {
         const auto named = KeyWordByName(value.substr(colon + 1));
         if (!named) return Bad(option, value, "unknown key name");
