@@ -38,14 +38,14 @@ Vga::Vga(bool render)
 }
 
 int Vga::FirstLineAfter(Nanoseconds at) {
-    const vga::BeamPosition p = vga::PositionOfDot(at);
+    const vga::BeamPosition p = vga::PositionOfDot(vga::DotAt(at));
     if (p.line >= vga::kRetraceFirstLine) return 0;  // before line 0 of the next frame
     return std::min(p.line + 1, vga::kVisibleLines);
 }
 
 std::uint8_t Vga::ReadPort(Nanoseconds at, std::uint16_t port) {
     switch (static_cast<VgaPort>(port)) {
-        case VgaPort::InputStatus1: return vga::StatusAt(vga::PositionOfDot(at));
+        case VgaPort::InputStatus1: return StatusAt(at);
         case VgaPort::DacData: return dac_.ReadData();
         case VgaPort::DacReadIndex: return dac_.ReadState();
         case VgaPort::DacWriteIndex: return dac_.ReadWriteIndex();

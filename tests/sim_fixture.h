@@ -1,0 +1,81 @@
+// Helpers of the simulated PC's tests: the beam's times, BIOS calls and the
+// loops a program runs, written out as plain port reads.
+#pragma once
+
+#include <cstdint>
+
+#include "sim/default_palette.h"
+#include "sim/machine.h"
+#include "sim/vga_timing.h"
+
+namespace sim_test {
+
+using sim::Nanoseconds;
+
+inline constexpr std::uint16_t kStatusPort = 0x3DA;
+inline constexpr std::uint16_t kDacReadIndex = 0x3C7;
+inline constexpr std::uint16_t kDacWriteIndex = 0x3C8;
+inline constexpr std::uint16_t kDacData = 0x3C9;
+inline constexpr std::uint8_t kRetraceBit = 0x08;
+inline constexpr std::uint8_t kBlankBit = 0x01;
+
+// Start of scan line `line` of frame `frame`.
+inline Nanoseconds LineStart(std::int64_t frame, int line) {
+    return sim::vga::TimeOfDot(frame * sim::vga::kDotsPerFrame + std::int64_t{line} * sim::vga::kDotsPerLine);
+}
+// Start of vertical sync of frame `frame` (where it completes).
+inline Nanoseconds RetraceStart(std::int64_t frame) { return LineStart(frame, sim::vga::kRetraceFirstLine); }
+
+inline void SpendUntil(sim::Machine& m, Nanoseconds t) {
+    if (t > m.Now()) m.Spend(t - m.Now());
+}
+
+// The two-loop wait for the start of vertical retrace, one port read at a time.
+inline void WaitRetraceByReads(sim::Machine& m) {
+    while (m.In(kStatusPort) & kRetraceBit) {}
+    while (!(m.In(kStatusPort) & kRetraceBit)) {}
+}
+
+inline void WaitRetrace(sim::Machine& m) {
+    m.PollWhile(kStatusPort, kRetraceBit, kRetraceBit);
+    m.PollWhile(kStatusPort, kRetraceBit, 0);
+}
+
+inline void SetDac(sim::Machine& m, std::uint8_t entry, sim::DacColor c) {
+    m.Out(kDacWriteIndex, entry);
+    m.Out(kDacData, c.red);
+    m.Out(kDacData, c.green);
+    m.Out(kDacData, c.blue);
+}
+
+inline sim::Registers Int10(sim::Machine& m, std::uint16_t ax, std::uint16_t cx = 0, std::uint16_t dx = 0) {
+    sim::Registers r{ax, 0, cx, dx, false};
+    m.VideoBios(r);
+    return r;
+}
+
+inline sim::Registers Int16(sim::Machine& m, std::uint16_t ax) {
+    sim::Registers r{ax, 0, 0, 0, false};
+    m.KeyboardBios(r);
+    return r;
+}
+
+inline void FillText(sim::Machine& m, std::uint8_t ch, std::uint8_t attribute) {
+    for (std::uint32_t i = 0; i < 4000; i += 2) {
+        m.WriteVideo(i, ch);
+        m.WriteVideo(i + 1, attribute);
+    }
+}
+
+// The 8-bit intensity the screen shows for a 6-bit DAC component.
+constexpr std::uint8_t Shown(std::uint8_t v) { return static_cast<std::uint8_t>(v << 2 | v >> 4); }
+inline sim::Rgb Shown(sim::DacColor c) { return {Shown(c.red), Shown(c.green), Shown(c.blue)}; }
+
+inline sim::Machine::Options Quiet(bool render = true) {
+    sim::Machine::Options o;
+    o.render = render;
+    o.synthesize = false;
+    return o;
+}
+
+}  // namespace sim_test
