@@ -8,6 +8,7 @@
 #include "app/hsctool/checked_module.h"
 #include "app/hsctool/commands.h"
 #include "app/hsctool/playback.h"
+#include "platform/music/opl2.h"
 
 namespace hsctool {
 namespace {
@@ -40,22 +41,30 @@ int RunBench(const CommandLine& line) {
     }
     const int ticks = std::max(1, static_cast<int>(seconds / kTickSeconds));
     const std::vector<StepCost> costs = MeasureSteps(module->bytes, ticks);
-    std::vector<int> writes;
-    std::vector<std::int64_t> host;
+    std::vector<int> writes, rowWrites;
+    std::vector<std::int64_t> host, rowHost;
+    long total = 0;
     for (const StepCost& cost : costs) {
         writes.push_back(cost.writes);
         host.push_back(cost.hostNanoseconds);
+        total += cost.writes;
+        if (cost.writes == 0) continue;
+        rowWrites.push_back(cost.writes);
+        rowHost.push_back(cost.hostNanoseconds);
     }
-    long total = 0;
-    for (int w : writes) total += w;
+    const int worst = *std::max_element(writes.begin(), writes.end());
     std::printf("tick handler over %d ticks: OPL writes per tick median %d, worst %d, mean %.2f\n", ticks,
-                Median(writes), *std::max_element(writes.begin(), writes.end()),
-                static_cast<double>(total) / ticks);
+                Median(writes), worst, static_cast<double>(total) / ticks);
     std::printf("tick handler host time per tick: median %.2f us, worst %.2f us\n",
                 static_cast<double>(Median(host)) / 1000.0,
                 static_cast<double>(*std::max_element(host.begin(), host.end())) / 1000.0);
-    std::printf("tick handler I/O on the ISA bus per tick (simulated, 42 accesses a write): worst %.2f ms\n",
-                *std::max_element(writes.begin(), writes.end()) * 42 * 1e-3);
+    if (!rowWrites.empty()) {
+        std::printf("ticks that write (%zu): writes median %d; host time median %.2f us\n", rowWrites.size(),
+                    Median(rowWrites), static_cast<double>(Median(rowHost)) / 1000.0);
+    }
+    constexpr int kAccessesPerWrite = 2 + platform::opl2::kReadsAfterIndex + platform::opl2::kReadsAfterData;
+    std::printf("simulated ISA time of the worst tick: %d writes x %d port accesses of 1 us = %.2f ms\n", worst,
+                kAccessesPerWrite, worst * kAccessesPerWrite / 1000.0);
     return kExitDone;
 }
 
