@@ -158,6 +158,6 @@ int main() {
     }
     // The rest of the machine at 40x (100x) leaves room for the targets of
     // 30x (80x) only if synthesis runs alongside it.
-    ReportDevice("Nuked", Opl2::Core::Nuked, 1000, 40);
-    ReportDevice("Fast", Opl2::Core::Fast, 1000, 100);
+    ReportDevice("Nuked", Opl2::Core::Nuked, 10000, 40);
+    ReportDevice("Fast", Opl2::Core::Fast, 10000, 100);
 }
