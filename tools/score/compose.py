@@ -182,23 +182,23 @@ instrument 4 pad2          ; the pad, detuned a touch
   channel   feedback=3 connection=fm finetune=2
 
 instrument 5 arp           ; short bright pluck for the arpeggio
-  carrier   mult=2 atten=12 ksl=1.5 attack=15 decay=6 sustain=9 release=7 wave=0
+  carrier   mult=2 atten=5  ksl=1.5 attack=15 decay=6 sustain=9 release=7 wave=0
   modulator mult=4 atten=28 ksl=0 attack=15 decay=6 sustain=8 release=7 wave=0
   channel   feedback=4 connection=fm finetune=0
 
 instrument 6 kick          ; low thump: modulation that dies at once
-  carrier   mult=0 atten=0  ksl=0 attack=15 decay=7 sustain=15 release=7 wave=0
-  modulator mult=1 atten=8  ksl=0 attack=15 decay=10 sustain=15 release=10 wave=0
+  carrier   mult=1 atten=0  ksl=0 attack=15 decay=7 sustain=15 release=7 wave=0
+  modulator mult=1 atten=10 ksl=0 attack=15 decay=10 sustain=15 release=10 wave=0
   channel   feedback=2 connection=fm finetune=0
 
 instrument 7 snare         ; noise from a self-modulating modulator
-  carrier   mult=2 atten=2  ksl=0 attack=15 decay=8 sustain=15 release=8 wave=0
+  carrier   mult=2 atten=2  ksl=0 attack=15 decay=7 sustain=15 release=7 wave=0
   modulator mult=7 atten=0  ksl=0 attack=15 decay=7 sustain=15 release=7 wave=0
   channel   feedback=7 connection=fm finetune=0
 
 instrument 8 hihat         ; very short high noise
-  carrier   mult=12 atten=6 ksl=0 attack=15 decay=11 sustain=15 release=11 wave=0
-  modulator mult=15 atten=0 ksl=0 attack=15 decay=10 sustain=15 release=10 wave=0
+  carrier   mult=5 atten=4  ksl=0 attack=15 decay=9 sustain=15 release=9 wave=0
+  modulator mult=15 atten=0 ksl=0 attack=15 decay=9 sustain=15 release=9 wave=0
   channel   feedback=7 connection=fm finetune=0
 
 instrument 11 crash        ; the hi-hat noise, ringing longer
