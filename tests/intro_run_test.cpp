@@ -42,15 +42,15 @@ std::string RowText(std::span<const std::uint8_t> text, int row) {
     return s;
 }
 
-struct Run {
+struct RunResult {
     std::uint8_t exitCode = 0;
     double seconds = 0;
     std::vector<Look> looks;
 };
 
 // One run of the intro with the given input; every frame is looked at.
-Run RunIntro(sim::Machine& machine) {
-    Run run;
+RunResult RunIntro(sim::Machine& machine) {
+    RunResult run;
     machine.OnFrame([&](const sim::Frame& frame) {
         Look look;
         look.time = Seconds(machine.Now());
@@ -93,7 +93,7 @@ protected:
         machine_ = new sim::Machine(options);
         machine_->ScheduleKey(static_cast<sim::Nanoseconds>(kKeyAt * sim::kSecond), 0x3920);  // space
         machine_->ScheduleKey(static_cast<sim::Nanoseconds>((kKeyAt + 2) * sim::kSecond), 0x1E61);
-        run_ = new Run(RunIntro(*machine_));
+        run_ = new RunResult(RunIntro(*machine_));
     }
     static void TearDownTestSuite() {
         delete run_;
@@ -109,11 +109,11 @@ protected:
     }
 
     static sim::Machine* machine_;
-    static Run* run_;
+    static RunResult* run_;
 };
 
 sim::Machine* WholeIntro::machine_ = nullptr;
-Run* WholeIntro::run_ = nullptr;
+RunResult* WholeIntro::run_ = nullptr;
 
 TEST_F(WholeIntro, EndsWithExitCodeZeroAndHandsDosBackItsMachine) {
     EXPECT_EQ(run_->exitCode, 0);

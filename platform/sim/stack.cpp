@@ -17,7 +17,7 @@ std::uint16_t StackFree() {
 }
 
 void SetProgramStack(std::uint16_t bytes) {
-    stackBase = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(1));
+    stackBase = Here();
     stackBytes = bytes;
 }
 

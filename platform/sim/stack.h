@@ -10,7 +10,7 @@ namespace platform::sim_target {
 
 std::uint16_t StackFree();
 
-// The program's stack starts here (the caller's frame), `bytes` long.
+// The program's stack starts here, `bytes` long.
 void SetProgramStack(std::uint16_t bytes);
 
 // While an interrupt handler runs it has a stack of its own, as on DOS.
