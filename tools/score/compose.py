@@ -357,6 +357,8 @@ def main():
     print("; Cells: note (C-4, C#4, === key off, ... none) and effect (hex, .. none),")
     print("; or \"ins N\" to change the channel's instrument. Effects used: F1 speed 2,")
     print("; Ax carrier attenuation 4x (hi-hat accents).")
+    print(";")
+    print("; First laid out by tools/score/compose.py; this file is the source now.")
     print()
     print(INSTRUMENTS)
     print("; Song positions 0-33; end marks at 34-36 send the song back to 0.")
