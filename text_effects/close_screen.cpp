@@ -21,11 +21,12 @@ constexpr std::uint8_t kRightColumn = kLineWidth;
 constexpr std::uint16_t kRowPause = 50;
 constexpr std::uint16_t kColumnPause = 10;
 constexpr std::uint16_t kFinalPause = 100;
+constexpr std::uint16_t kLocalBytes = 4;  // upper and lower row, left and right column
 
 }  // namespace
 
 void CloseScreen() {
-    platform::CheckStack(4 * sizeof(std::uint8_t));  // the row and column counters
+    platform::CheckStack(kLocalBytes);
 
     // The closing lines: row pairs (1, 24), (2, 23), ... (12, 13), each drawn
     // dark grey, held, then redrawn black.

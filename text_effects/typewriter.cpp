@@ -13,6 +13,7 @@ using platform::WaitMilliseconds;
 
 constexpr std::uint16_t kStagePause = 27;
 constexpr std::uint16_t kCommaPause = 200;
+constexpr std::uint16_t kLocalBytes = 2 + 1 + 1 + 1;  // index, character, column, row
 
 // A console position; one that does not fit its 8 bits becomes 0, which the
 // console ignores like any other position outside the window.
@@ -23,7 +24,7 @@ std::uint8_t Position(int value) {
 }  // namespace
 
 void TypeText(std::int16_t X, std::int16_t Y, std::string_view S) {
-    platform::CheckStack(sizeof(std::int16_t) + 3);  // index, character, column, row
+    platform::CheckStack(kLocalBytes);
 
     const std::uint8_t row = Position(Y);
     for (std::int16_t i = 1; i <= static_cast<std::int16_t>(S.size()); ++i) {
