@@ -1,2 +1,115 @@
-// Placeholder until this program is written.
-int main() { return 1; }
+// The simulated PC under a busy program written against it directly: every
+// frame a raster-bar loop (one DAC entry rewritten in each of 350 horizontal
+// blankings) over a block-letter logo, with nine OPL2 voices playing notes that
+// change every few frames. Prints virtual time over wall time for rendering
+// with each OPL2 core, and for timing alone (no rendering, no sound).
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+
+#include "sim/machine.h"
+
+namespace {
+
+using sim::Machine;
+
+constexpr std::uint16_t kStatus = 0x3DA;
+constexpr std::uint16_t kDacWriteIndex = 0x3C8;
+constexpr std::uint16_t kDacData = 0x3C9;
+constexpr std::uint16_t kOplIndex = 0x388;
+constexpr std::uint16_t kOplData = 0x389;
+constexpr std::uint8_t kRetrace = 0x08;
+constexpr std::uint8_t kBlank = 0x01;
+constexpr int kLines = 350;
+constexpr int kNoteFrames = 6;
+constexpr sim::Nanoseconds kRunTime = 60 * sim::kSecond;
+
+void Opl(Machine& m, std::uint8_t reg, std::uint8_t value) {
+    m.Out(kOplIndex, reg);
+    m.Out(kOplData, value);
+}
+
+// Operator offsets of channel c: modulator, carrier.
+constexpr std::uint8_t Modulator(int c) { return static_cast<std::uint8_t>(c / 3 * 8 + c % 3); }
+
+void SetUpVoices(Machine& m) {
+    for (int c = 0; c < 9; ++c) {
+        for (const std::uint8_t op : {Modulator(c), static_cast<std::uint8_t>(Modulator(c) + 3)}) {
+            Opl(m, 0x20 + op, 0x21);  // sustaining, multiple 1
+            Opl(m, 0x40 + op, op == Modulator(c) ? 0x18 : 0x04);
+            Opl(m, 0x60 + op, 0xF4);
+            Opl(m, 0x80 + op, 0x55);
+        }
+        Opl(m, static_cast<std::uint8_t>(0xC0 + c), 0x06);
+    }
+}
+
+void PlayNotes(Machine& m, int step) {
+    for (int c = 0; c < 9; ++c) {
+        const int fnum = 0x157 + 40 * ((step + 3 * c) % 12);
+        Opl(m, static_cast<std::uint8_t>(0xB0 + c), 0);  // key off
+        Opl(m, static_cast<std::uint8_t>(0xA0 + c), static_cast<std::uint8_t>(fnum));
+        Opl(m, static_cast<std::uint8_t>(0xB0 + c), static_cast<std::uint8_t>(0x20 | (3 + c % 3) << 2 | fnum >> 8));
+    }
+}
+
+// A block-letter logo in colour 7 over rows 4-19 (full, upper and lower
+// half blocks in letter strokes with spaces between), under the DOS prompt.
+void DrawLogo(Machine& m) {
+    for (int row = 4; row < 20; ++row) {
+        for (int x = 2; x < 78; ++x) {
+            const int stroke = (x / 4 + row / 3) % 3;
+            const std::uint8_t ch = stroke == 0 ? ' ' : row % 3 == 0 ? 0xDF : row % 3 == 2 ? 0xDC : 0xDB;
+            const auto at = static_cast<std::uint32_t>(row * 160 + 2 * x);
+            m.WriteVideo(at, ch);
+            m.WriteVideo(at + 1, 0x07);
+        }
+    }
+}
+
+void RasterFrame(Machine& m, int frame) {
+    m.PollWhile(kStatus, kRetrace, kRetrace);
+    m.PollWhile(kStatus, kRetrace, 0);
+    for (int line = 0; line < kLines; ++line) {
+        const auto v = static_cast<std::uint8_t>((line + frame) % 64);
+        m.Out(kDacWriteIndex, 7);
+        m.Out(kDacData, v);
+        m.Out(kDacData, static_cast<std::uint8_t>(63 - v));
+        m.PollWhile(kStatus, kBlank, kBlank);
+        m.PollWhile(kStatus, kBlank, 0);
+        m.Out(kDacData, static_cast<std::uint8_t>(line / 6));
+    }
+}
+
+double Ratio(bool render, bool synthesize, sim::Opl2::Core core) {
+    Machine::Options o;
+    o.render = render;
+    o.synthesize = synthesize;
+    o.oplCore = core;
+    Machine m(o);
+    std::uint64_t samples = 0;
+    m.OnFrame([&m, &samples](const sim::Frame&) { samples += m.Opl().TakeSamples().size(); });
+    const auto start = std::chrono::steady_clock::now();
+    DrawLogo(m);
+    SetUpVoices(m);
+    for (int frame = 0; m.Now() < kRunTime; ++frame) {
+        if (frame % kNoteFrames == 0) PlayNotes(m, frame / kNoteFrames);
+        RasterFrame(m, frame);
+    }
+    const std::chrono::duration<double> wall = std::chrono::steady_clock::now() - start;
+    if (synthesize && samples == 0) std::fprintf(stderr, "machine_bench: no samples were made\n");
+    return static_cast<double>(m.Now()) / sim::kSecond / wall.count();
+}
+
+}  // namespace
+
+int main() {
+    std::printf("virtual time / wall time, %lld s of raster bars over a logo with nine voices\n",
+                static_cast<long long>(kRunTime / sim::kSecond));
+    std::printf("  rendering, accurate OPL2 core: %7.1fx  (target 30x)\n", Ratio(true, true, sim::Opl2::Core::Nuked));
+    std::printf("  rendering, fast OPL2 core:     %7.1fx  (target 80x)\n", Ratio(true, true, sim::Opl2::Core::Fast));
+    std::printf("  rendering, no sound:           %7.1fx\n", Ratio(true, false, sim::Opl2::Core::Fast));
+    std::printf("  no rendering, no sound:        %7.1fx  (target 400x)\n", Ratio(false, false, sim::Opl2::Core::Fast));
+    return 0;
+}

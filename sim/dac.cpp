@@ -25,17 +25,6 @@ std::uint8_t Dac::ReadState() const { return state_; }
 
 std::uint8_t Dac::ReadWriteIndex() const { return writeIndex_; }
 
-std::optional<Dac::Change> Dac::WriteData(std::uint8_t value) {
-    latch_[step_] = component(value);
-    if (++step_ < kComponents) return std::nullopt;
-    step_ = 0;
-    const std::uint8_t entry = writeIndex_++;
-    const DacColor color{latch_[0], latch_[1], latch_[2]};
-    if (entries_[entry] == color) return std::nullopt;
-    entries_[entry] = color;
-    return Change{entry, color};
-}
-
 std::uint8_t Dac::ReadData() {
     const std::uint8_t value = ComponentOf(entries_[readIndex_], step_);
     if (++step_ == kComponents) {

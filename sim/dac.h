@@ -45,7 +45,16 @@ public:
     std::uint8_t ReadWriteIndex() const;       // 3C8h
     // 3C9h write: the entry that changed, if this write completed one and
     // its colour is not the one it held.
-    std::optional<Change> WriteData(std::uint8_t value);
+    std::optional<Change> WriteData(std::uint8_t value) {
+        latch_[step_] = component(value);
+        if (++step_ < kComponents) return std::nullopt;
+        step_ = 0;
+        const std::uint8_t entry = writeIndex_++;
+        const DacColor color{latch_[0], latch_[1], latch_[2]};
+        if (entries_[entry] == color) return std::nullopt;
+        entries_[entry] = color;
+        return Change{entry, color};
+    }
     std::uint8_t ReadData();  // 3C9h read
     // The next data write is the third of an entry.
     bool NextWriteCompletes() const { return step_ == kComponents - 1; }

@@ -122,7 +122,7 @@ std::uint8_t Machine::Impl::PollStatus(std::uint8_t mask, std::uint8_t equals) {
             if (InterruptsWaiting()) TakeInterrupts();
             continue;
         }
-        const std::uint8_t value = Vga::StatusAt(sampleAt);
+        const std::uint8_t value = vga.StatusAt(sampleAt);
         now = sampleAt;
         Advance(kPortAccessTime);
         if (InterruptsWaiting()) TakeInterrupts();
@@ -162,11 +162,11 @@ void Machine::Impl::ServiceKeyboard(KeyEvent event) {
 
 std::uint8_t Machine::Impl::ReadPort(std::uint16_t port) {
     switch (static_cast<Port>(port)) {
+        case Port::InputStatus1: return vga.ReadStatus(now);
+        case Port::DacData: return vga.ReadDacData();
+        case Port::DacReadIndex: return vga.ReadDacState();
+        case Port::DacWriteIndex: return vga.ReadDacWriteIndex();
         case Port::OplIndex: return opl.ReadStatus(now);
-        case Port::DacReadIndex:
-        case Port::DacWriteIndex:
-        case Port::DacData:
-        case Port::InputStatus1: return vga.ReadPort(now, port);
         case Port::OplData: break;
     }
     return kOpenBus;
@@ -174,12 +174,12 @@ std::uint8_t Machine::Impl::ReadPort(std::uint16_t port) {
 
 void Machine::Impl::WritePort(std::uint16_t port, std::uint8_t value) {
     switch (static_cast<Port>(port)) {
+        case Port::DacData: vga.WriteDacData(now, value); return;
+        case Port::DacWriteIndex: vga.WriteDacWriteIndex(value); return;
+        case Port::DacReadIndex: vga.WriteDacReadIndex(value); return;
         case Port::OplIndex: opl.WriteIndex(now, value); return;
         case Port::OplData: opl.WriteData(now, value); return;
-        case Port::DacReadIndex:
-        case Port::DacWriteIndex:
-        case Port::DacData:
-        case Port::InputStatus1: vga.WritePort(now, port, value); return;
+        case Port::InputStatus1: return;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "sim/text_renderer.h"
 
+#include <array>
 #include <cstring>
 
 #include "sim/font8x16.h"
@@ -20,6 +21,14 @@ std::uint8_t Shown(std::uint8_t attribute, bool blinkShown) {
         return static_cast<std::uint8_t>(background << 4 | background);
     }
     return attribute & 0x7F;
+}
+
+// An RGB pixel in the low three bytes of a word, in memory order.
+std::uint32_t Pack(Rgb c) {
+    const std::array<std::uint8_t, 4> bytes = {c.r, c.g, c.b, 0};
+    std::uint32_t word;
+    std::memcpy(&word, bytes.data(), sizeof word);
+    return word;
 }
 
 void Put(std::uint8_t* at, Rgb c) {
@@ -69,52 +78,49 @@ bool TextRenderer::Unchanged(int y, const LineUse& use, const LineState& state) 
     return true;
 }
 
-const std::uint8_t* TextRenderer::PatternsOf(std::uint8_t attribute,
-                                             const std::array<Rgb, kTextColorCount>& colors) {
-    std::uint8_t* p = patterns_[attribute].data();
-    if (patternStamp_[attribute] == generation_) return p;
-    patternStamp_[attribute] = generation_;
-    const Rgb fg = colors[text::attr_foreground(attribute)];
-    const Rgb bg = colors[text::attr_background(attribute)];
-    for (int nibble = 0; nibble < kNibbles; ++nibble) {
-        for (int i = 0; i < 4; ++i) {
-            Put(p + nibble * kNibbleBytes + i * kPixelBytes, (nibble >> (3 - i) & 1) ? fg : bg);
-        }
-    }
-    return p;
-}
-
 void TextRenderer::DrawLine(Frame& frame, int y, const LineState& state) {
     const LineUse& use = UseOf(y, state.page);
     if (Unchanged(y, use, state)) return;
     const auto& colors = *state.colors;
-    if (colors != patternColors_) {
-        patternColors_ = colors;
-        ++generation_;
-    }
-    Drawn& d = drawn_[y];
-    d = {true, use.rowVersion, colors, state.blinkShown, state.cursorColumn};
+    drawn_[y] = {true, use.rowVersion, colors, state.blinkShown, state.cursorColumn};
 
     const int line = y % text::kCellHeight;
     const std::uint8_t* cells = state.page.data() + y / text::kCellHeight * text::kRowBytes;
     auto* out = reinterpret_cast<std::uint8_t*>(frame.pixels.data()) +
                 static_cast<std::size_t>(y) * Frame::kWidth * kPixelBytes;
+    constexpr int kCellBytes = text::kCellWidth * kPixelBytes;
+    std::array<std::uint32_t, kTextColorCount> packed;
+    for (int c = 0; c < kTextColorCount; ++c) packed[c] = Pack(colors[c]);
+    std::uint32_t previous = ~0u;
     for (int x = 0; x < text::kColumns; ++x) {
         const std::uint8_t ch = cells[2 * x];
         const std::uint8_t glyph = GlyphRow(ch, line);
-        const std::uint8_t* p = PatternsOf(Shown(cells[2 * x + 1], state.blinkShown), colors);
-        std::uint8_t* at = out + x * text::kCellWidth * kPixelBytes;
-        std::memcpy(at, p + (glyph >> 4) * kNibbleBytes, kNibbleBytes);
-        std::memcpy(at + kNibbleBytes, p + (glyph & 0x0F) * kNibbleBytes, kNibbleBytes);
-        // Ninth dot: the eighth again for line graphics, else the background
-        // (pattern 0 is all background, pattern 1 ends in foreground).
+        const std::uint8_t attribute = Shown(cells[2 * x + 1], state.blinkShown);
+        // Ninth dot: the eighth again for line graphics, else the background.
         const bool ninthLit = text::repeats_eighth_column(ch) && (glyph & 1);
-        std::memcpy(at + 2 * kNibbleBytes, p + (ninthLit ? kNibbleBytes + 3 * kPixelBytes : 0), kPixelBytes);
+        const std::uint32_t key = glyph | attribute << 8 | std::uint32_t{ninthLit} << 16;
+        std::uint8_t* at = out + x * kCellBytes;
+        if (key == previous) {
+            // Runs of equal cells (blanks, blocks) repeat the cell before.
+            std::memcpy(at, at - kCellBytes, kCellBytes);
+            continue;
+        }
+        previous = key;
+        const std::uint32_t fg = packed[text::attr_foreground(attribute)];
+        const std::uint32_t bg = packed[text::attr_background(attribute)];
+        // Four-byte stores, each overlapping the next pixel, which the next
+        // store writes; the last cell of a line ends with a three-byte one.
+        for (int i = 0; i < text::kGlyphWidth; ++i) {
+            const std::uint32_t c = (glyph << i & 0x80) ? fg : bg;
+            std::memcpy(at + i * kPixelBytes, &c, sizeof c);
+        }
+        const std::uint32_t ninth = ninthLit ? fg : bg;
+        std::memcpy(at + text::kGlyphWidth * kPixelBytes, &ninth, x + 1 < text::kColumns ? 4 : kPixelBytes);
     }
     if (state.cursorColumn >= 0 && state.cursorColumn < text::kColumns) {
         const std::uint8_t attribute = cells[2 * state.cursorColumn + 1];
         const Rgb fg = colors[text::attr_foreground(attribute)];
-        std::uint8_t* at = out + state.cursorColumn * text::kCellWidth * kPixelBytes;
+        std::uint8_t* at = out + state.cursorColumn * kCellBytes;
         for (int i = 0; i < text::kGlyphWidth; ++i) Put(at + i * kPixelBytes, fg);
     }
 }

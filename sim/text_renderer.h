@@ -36,9 +36,6 @@ public:
     void DrawLine(Frame& frame, int y, const LineState& state);
 
 private:
-    static constexpr int kNibbles = 16;
-    static constexpr int kNibbleBytes = 4 * 3;  // four pixels of RGB
-
     // Which colours a row shows on one of its scan lines.
     struct LineUse {
         std::uint32_t rowVersion = 0;
@@ -56,18 +53,10 @@ private:
 
     const LineUse& UseOf(int y, std::span<const std::uint8_t> page);
     bool Unchanged(int y, const LineUse& use, const LineState& state) const;
-    const std::uint8_t* PatternsOf(std::uint8_t attribute, const std::array<Rgb, kTextColorCount>& colors);
 
     std::array<std::uint32_t, text::kRows> rowVersion_{};
     std::array<LineUse, Frame::kHeight> use_{};
     std::array<Drawn, Frame::kHeight> drawn_{};
-
-    // Per attribute, the 16 four-pixel patterns of a glyph nibble, valid
-    // while the stamp matches the colours' generation.
-    std::array<std::array<std::uint8_t, kNibbles * kNibbleBytes>, 256> patterns_{};
-    std::array<std::uint64_t, 256> patternStamp_{};
-    std::uint64_t generation_ = 1;  // of patternColors_; stamps start below it
-    std::array<Rgb, kTextColorCount> patternColors_{};
 };
 
 }  // namespace sim

@@ -8,21 +8,7 @@
 namespace sim {
 namespace {
 
-enum class VgaPort : std::uint16_t {
-    DacReadIndex = 0x3C7,
-    DacWriteIndex = 0x3C8,
-    DacData = 0x3C9,
-    InputStatus1 = 0x3DA,
-};
-
 constexpr std::uint8_t kOpenBus = 0xFF;
-
-// DAC entries that a text colour maps to.
-constexpr std::array<bool, Dac::kEntries> kIsTextEntry = [] {
-    std::array<bool, Dac::kEntries> is{};
-    for (std::uint8_t e : kTextColorEntry) is[e] = true;
-    return is;
-}();
 
 constexpr std::uint8_t Expand(std::uint8_t v) { return static_cast<std::uint8_t>(v << 2 | v >> 4); }
 
@@ -35,41 +21,6 @@ Vga::Vga(bool render)
     lastStartDac_ = frameStartDac_;
     changes_.reserve(1024);
     lastChanges_.reserve(1024);
-}
-
-int Vga::FirstLineAfter(Nanoseconds at) {
-    const vga::BeamPosition p = vga::PositionOfDot(vga::DotAt(at));
-    if (p.line >= vga::kRetraceFirstLine) return 0;  // before line 0 of the next frame
-    return std::min(p.line + 1, vga::kVisibleLines);
-}
-
-std::uint8_t Vga::ReadPort(Nanoseconds at, std::uint16_t port) {
-    switch (static_cast<VgaPort>(port)) {
-        case VgaPort::InputStatus1: return StatusAt(at);
-        case VgaPort::DacData: return dac_.ReadData();
-        case VgaPort::DacReadIndex: return dac_.ReadState();
-        case VgaPort::DacWriteIndex: return dac_.ReadWriteIndex();
-    }
-    return kOpenBus;
-}
-
-void Vga::WritePort(Nanoseconds at, std::uint16_t port, std::uint8_t value) {
-    switch (static_cast<VgaPort>(port)) {
-        case VgaPort::DacData:
-            // Lines the beam has begun keep the colour the entry had.
-            if (render_ && dac_.NextWriteCompletes()) DrawBefore(FirstLineAfter(at));
-            if (const auto change = dac_.WriteData(value)) DacChanged(at, change->entry, change->color);
-            return;
-        case VgaPort::DacReadIndex: dac_.WriteReadIndex(value); return;
-        case VgaPort::DacWriteIndex: dac_.WriteWriteIndex(value); return;
-        case VgaPort::InputStatus1: return;
-    }
-}
-
-void Vga::DacChanged(Nanoseconds at, std::uint8_t entry, DacColor color) {
-    const int line = FirstLineAfter(at);
-    if (line < vga::kVisibleLines) changes_.push_back({static_cast<std::uint16_t>(line), entry, color});
-    if (kIsTextEntry[entry]) colorsStale_ = true;
 }
 
 std::uint8_t Vga::ReadText(std::uint32_t offset) const {
@@ -149,10 +100,8 @@ void Vga::DrawBefore(int line) {
     drawnLines_ = line;
 }
 
-std::uint8_t Vga::StatusAt(Nanoseconds at) { return vga::StatusAt(vga::PositionOfDot(vga::DotAt(at))); }
-
-std::optional<Nanoseconds> Vga::NextStatusChange(Nanoseconds at, std::uint8_t mask,
-                                                 std::uint8_t equals) const {
+std::optional<Nanoseconds> Vga::NextStatusChangeLater(Nanoseconds at, std::uint8_t mask,
+                                                      std::uint8_t equals) const {
     const std::int64_t dot = vga::NextDotWhereStatusDiffers(vga::DotAt(at), mask, equals);
     if (dot < 0) return std::nullopt;
     return std::max(at, vga::TimeOfDot(dot));

@@ -12,10 +12,12 @@
 #include <vector>
 
 #include "sim/dac.h"
+#include "sim/default_palette.h"
 #include "sim/frame.h"
 #include "sim/text_mode.h"
 #include "sim/text_renderer.h"
 #include "sim/types.h"
+#include "sim/vga_timing.h"
 
 namespace sim {
 
@@ -23,8 +25,18 @@ class Vga {
 public:
     explicit Vga(bool render);
 
-    std::uint8_t ReadPort(Nanoseconds at, std::uint16_t port);
-    void WritePort(Nanoseconds at, std::uint16_t port, std::uint8_t value);
+    // ---- Ports: 3C7h, 3C8h, 3C9h, 3DAh ------------------------------------
+    void WriteDacReadIndex(std::uint8_t value) { dac_.WriteReadIndex(value); }
+    void WriteDacWriteIndex(std::uint8_t value) { dac_.WriteWriteIndex(value); }
+    std::uint8_t ReadDacState() const { return dac_.ReadState(); }
+    std::uint8_t ReadDacWriteIndex() const { return dac_.ReadWriteIndex(); }
+    std::uint8_t ReadDacData() { return dac_.ReadData(); }
+    void WriteDacData(Nanoseconds at, std::uint8_t value) {
+        // Lines the beam has begun keep the colour the entry had.
+        if (render_ && dac_.NextWriteCompletes()) DrawBefore(FirstLineAfter(at));
+        if (const auto change = dac_.WriteData(value)) DacChanged(at, change->entry, change->color);
+    }
+    std::uint8_t ReadStatus(Nanoseconds at) const { return StatusAt(at); }
 
     std::uint8_t ReadText(std::uint32_t offset) const;
     void WriteText(Nanoseconds at, std::uint32_t offset, std::uint8_t value);
@@ -48,8 +60,16 @@ public:
     // (status AND mask) = equals: the first time at or after `at` whose
     // status differs; none when the masked bits never change.
     std::optional<Nanoseconds> NextStatusChange(Nanoseconds at, std::uint8_t mask,
-                                                std::uint8_t equals) const;
-    static std::uint8_t StatusAt(Nanoseconds at);
+                                                std::uint8_t equals) const {
+        // Most waits end on the beam's line or at the start of the next.
+        const vga::ScanLineTimes& b = Beam(at);
+        const auto differs = [mask, equals](std::uint8_t status) { return (status & mask) != equals; };
+        if (differs(b.StatusAt(at))) return at;
+        if (at < b.blank && differs(b.blankStatus)) return b.blank;
+        if (differs(b.nextStatus)) return b.end;
+        return NextStatusChangeLater(at, mask, equals);
+    }
+    std::uint8_t StatusAt(Nanoseconds at) const { return Beam(at).StatusAt(at); }
 
     // The start of vertical sync: the frame is drawn to its last line.
     Nanoseconds FrameCompleteTime() const { return frameCompleteTime_; }
@@ -70,12 +90,35 @@ private:
 
     // The first scan line of the frame being drawn that begins after `at`
     // (kVisibleLines when none does).
-    static int FirstLineAfter(Nanoseconds at);
+    int FirstLineAfter(Nanoseconds at) const {
+        const int line = Beam(at).line;
+        if (line >= vga::kRetraceFirstLine) return 0;  // before line 0 of the next frame
+        return line < vga::kVisibleLines ? line + 1 : vga::kVisibleLines;
+    }
+    std::optional<Nanoseconds> NextStatusChangeLater(Nanoseconds at, std::uint8_t mask,
+                                                     std::uint8_t equals) const;
+    const vga::ScanLineTimes& Beam(Nanoseconds at) const {
+        if (beam_.Contains(at)) return beam_;
+        if (at >= beam_.end && beam_.end > beam_.start) beam_ = beam_.Next();
+        if (!beam_.Contains(at)) beam_ = vga::ScanLineTimes::At(at);
+        return beam_;
+    }
     void DrawBefore(int line);
-    void DacChanged(Nanoseconds at, std::uint8_t entry, DacColor color);
+    void DacChanged(Nanoseconds at, std::uint8_t entry, DacColor color) {
+        const int line = FirstLineAfter(at);
+        if (line < vga::kVisibleLines) changes_.push_back({static_cast<std::uint16_t>(line), entry, color});
+        if (kIsTextEntry[entry]) colorsStale_ = true;
+    }
+    // DAC entries that a text colour maps to.
+    static constexpr std::array<bool, Dac::kEntries> kIsTextEntry = [] {
+        std::array<bool, Dac::kEntries> is{};
+        for (std::uint8_t e : kTextColorEntry) is[e] = true;
+        return is;
+    }();
     void UpdateColors();
 
     bool render_;
+    mutable vga::ScanLineTimes beam_;  // the line of the latest access
     std::array<std::uint8_t, text::kMemoryBytes> memory_{};
     Dac dac_;
     std::uint16_t cursorShape_ = text::kDefaultCursorShape;

@@ -115,4 +115,41 @@ constexpr std::int64_t NextDotWhereStatusDiffers(std::int64_t d, std::uint8_t ma
     return best;
 }
 
+// The scan line the beam is on at some time, with the times of its
+// boundaries and its status on each side of dot 720, so that later times on
+// the same line, or the next, need no division by the frame or line length.
+struct ScanLineTimes {
+    std::int64_t firstDot = 0;  // dot 0 of the line, counted from power-on
+    Nanoseconds start = 0;      // time of dot 0
+    Nanoseconds blank = 0;      // time of dot 720
+    Nanoseconds end = 0;        // time of dot 0 of the next line; empty while end = start
+    int line = 0;
+    std::uint8_t shownStatus = 0;  // dots 0-719
+    std::uint8_t blankStatus = 0;  // dots 720-899
+    std::uint8_t nextStatus = 0;   // dot 0 of the next line
+
+    bool Contains(Nanoseconds t) const { return t >= start && t < end; }
+    std::uint8_t StatusAt(Nanoseconds t) const { return t < blank ? shownStatus : blankStatus; }
+
+    static constexpr ScanLineTimes Of(std::int64_t firstDot, int line) {
+        const int next = line + 1 == kLinesPerFrame ? 0 : line + 1;
+        return {firstDot,
+                TimeOfDot(firstDot),
+                TimeOfDot(firstDot + kVisibleDots),
+                TimeOfDot(firstDot + kDotsPerLine),
+                line,
+                vga::StatusAt({0, line, 0}),
+                vga::StatusAt({0, line, kVisibleDots}),
+                vga::StatusAt({0, next, 0})};
+    }
+    static constexpr ScanLineTimes At(Nanoseconds t) {
+        const std::int64_t d = DotAt(t);
+        const BeamPosition p = PositionOfDot(d);
+        return Of(d - p.dot, p.line);
+    }
+    constexpr ScanLineTimes Next() const {
+        return Of(firstDot + kDotsPerLine, line + 1 == kLinesPerFrame ? 0 : line + 1);
+    }
+};
+
 }  // namespace sim::vga
