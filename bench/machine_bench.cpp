@@ -23,6 +23,7 @@ constexpr std::uint8_t kRetrace = 0x08;
 constexpr std::uint8_t kBlank = 0x01;
 constexpr int kLines = 350;
 constexpr int kNoteFrames = 6;
+constexpr std::uint64_t kCollectFrames = 64;
 constexpr sim::Nanoseconds kRunTime = 60 * sim::kSecond;
 
 void Opl(Machine& m, std::uint8_t reg, std::uint8_t value) {
@@ -89,7 +90,11 @@ double Ratio(bool render, bool synthesize, sim::Opl2::Core core) {
     o.oplCore = core;
     Machine m(o);
     std::uint64_t samples = 0;
-    m.OnFrame([&m, &samples](const sim::Frame&) { samples += m.Opl().TakeSamples().size(); });
+    // Samples are collected about once a second, as a recorder would, so
+    // that synthesis in the background overlaps the machine's work.
+    m.OnFrame([&m, &samples](const sim::Frame& f) {
+        if (f.number % kCollectFrames == 0) samples += m.Opl().TakeSamples().size();
+    });
     const auto start = std::chrono::steady_clock::now();
     DrawLogo(m);
     SetUpVoices(m);

@@ -1,6 +1,7 @@
 #include "sim/text_renderer.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "sim/font8x16.h"
@@ -23,13 +24,39 @@ std::uint8_t Shown(std::uint8_t attribute, bool blinkShown) {
     return attribute & 0x7F;
 }
 
+static_assert(std::endian::native == std::endian::little, "cell images are built as little-endian words");
+
 // An RGB pixel in the low three bytes of a word, in memory order.
-std::uint32_t Pack(Rgb c) {
-    const std::array<std::uint8_t, 4> bytes = {c.r, c.g, c.b, 0};
-    std::uint32_t word;
-    std::memcpy(&word, bytes.data(), sizeof word);
-    return word;
-}
+std::uint64_t Pack(Rgb c) { return c.r | std::uint64_t{c.g} << 8 | std::uint64_t{c.b} << 16; }
+
+// The 27 bytes of one cell's nine pixels on a scan line, held in registers
+// (three words and the ninth pixel), so that a run of equal cells is stored
+// without reading back what was just written.
+struct CellImage {
+    std::uint64_t w0 = 0, w1 = 0, w2 = 0;
+    std::uint32_t ninth = 0;
+
+    static CellImage Of(std::uint8_t glyph, bool ninthLit, std::uint64_t fg, std::uint64_t bg) {
+        std::array<std::uint64_t, 8> p;
+        for (int i = 0; i < 8; ++i) p[i] = (glyph << i & 0x80) ? fg : bg;
+        return {p[0] | p[1] << 24 | p[2] << 48,
+                p[2] >> 16 | p[3] << 8 | p[4] << 32 | p[5] << 56,
+                p[5] >> 8 | p[6] << 16 | p[7] << 40,
+                static_cast<std::uint32_t>(ninthLit ? fg : bg)};
+    }
+    // The ninth pixel is stored as a word whose fourth byte the next cell
+    // overwrites, except in the last cell of a line.
+    void StoreAt(std::uint8_t* at, bool lastInLine) const {
+        std::memcpy(at, &w0, 8);
+        std::memcpy(at + 8, &w1, 8);
+        std::memcpy(at + 16, &w2, 8);
+        if (lastInLine) {
+            std::memcpy(at + 24, &ninth, 3);
+        } else {
+            std::memcpy(at + 24, &ninth, 4);
+        }
+    }
+};
 
 void Put(std::uint8_t* at, Rgb c) {
     at[0] = c.r;
@@ -89,9 +116,10 @@ void TextRenderer::DrawLine(Frame& frame, int y, const LineState& state) {
     auto* out = reinterpret_cast<std::uint8_t*>(frame.pixels.data()) +
                 static_cast<std::size_t>(y) * Frame::kWidth * kPixelBytes;
     constexpr int kCellBytes = text::kCellWidth * kPixelBytes;
-    std::array<std::uint32_t, kTextColorCount> packed;
+    std::array<std::uint64_t, kTextColorCount> packed;
     for (int c = 0; c < kTextColorCount; ++c) packed[c] = Pack(colors[c]);
     std::uint32_t previous = ~0u;
+    CellImage image;
     for (int x = 0; x < text::kColumns; ++x) {
         const std::uint8_t ch = cells[2 * x];
         const std::uint8_t glyph = GlyphRow(ch, line);
@@ -99,23 +127,12 @@ void TextRenderer::DrawLine(Frame& frame, int y, const LineState& state) {
         // Ninth dot: the eighth again for line graphics, else the background.
         const bool ninthLit = text::repeats_eighth_column(ch) && (glyph & 1);
         const std::uint32_t key = glyph | attribute << 8 | std::uint32_t{ninthLit} << 16;
-        std::uint8_t* at = out + x * kCellBytes;
-        if (key == previous) {
-            // Runs of equal cells (blanks, blocks) repeat the cell before.
-            std::memcpy(at, at - kCellBytes, kCellBytes);
-            continue;
+        if (key != previous) {  // runs of equal cells (blanks, blocks) reuse the image
+            previous = key;
+            image = CellImage::Of(glyph, ninthLit, packed[text::attr_foreground(attribute)],
+                                  packed[text::attr_background(attribute)]);
         }
-        previous = key;
-        const std::uint32_t fg = packed[text::attr_foreground(attribute)];
-        const std::uint32_t bg = packed[text::attr_background(attribute)];
-        // Four-byte stores, each overlapping the next pixel, which the next
-        // store writes; the last cell of a line ends with a three-byte one.
-        for (int i = 0; i < text::kGlyphWidth; ++i) {
-            const std::uint32_t c = (glyph << i & 0x80) ? fg : bg;
-            std::memcpy(at + i * kPixelBytes, &c, sizeof c);
-        }
-        const std::uint32_t ninth = ninthLit ? fg : bg;
-        std::memcpy(at + text::kGlyphWidth * kPixelBytes, &ninth, x + 1 < text::kColumns ? 4 : kPixelBytes);
+        image.StoreAt(out + x * kCellBytes, x + 1 == text::kColumns);
     }
     if (state.cursorColumn >= 0 && state.cursorColumn < text::kColumns) {
         const std::uint8_t attribute = cells[2 * state.cursorColumn + 1];
