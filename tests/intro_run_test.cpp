@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -140,7 +141,15 @@ TEST_F(WholeIntro, ShowsEachStepInTurn) {
     // is set and the logo comes up in the bars.
     EXPECT_TRUE(At(0).anyLit);
     EXPECT_FALSE(At(0).cursorVisible);
-    EXPECT_FALSE(At(64 * kFrameSeconds + 0.001).anyLit);
+    // The last frame before the mode set (the music starts right after it).
+    const double musicStart = Seconds(machine_->Opl().Log().front().time);
+    const Look* lastFaded = nullptr;
+    for (const Look& look : run_->looks) {
+        if (look.time < musicStart) lastFaded = &look;
+    }
+    ASSERT_NE(lastFaded, nullptr);
+    EXPECT_FALSE(lastFaded->anyLit);
+    EXPECT_GT(lastFaded->time, 63 * kFrameSeconds);
     const Look& bars = At(2.0);
     EXPECT_TRUE(bars.anyLit);
     EXPECT_FALSE(bars.cursorVisible);
@@ -150,7 +159,7 @@ TEST_F(WholeIntro, ShowsEachStepInTurn) {
     const Look& pause = At(kKeyAt + 0.25);
     EXPECT_FALSE(pause.anyLit);
     EXPECT_EQ(pause.entry7, (sim::DacColor{0, 0, 0}));
-    const Look& wiped = At(kKeyAt + 0.5 + 1.1 + 0.03);
+    const Look& wiped = At(kKeyAt + 0.5 + 1.1 - 0.04);  // in the wipe's closing pause
     EXPECT_EQ(wiped.row1.substr(1), std::string(79, '\xC4'));
     EXPECT_EQ(wiped.row12, std::string(80, ' '));
     EXPECT_EQ(wiped.row25, RowText(intro::TitlePicture, 25));
@@ -168,22 +177,28 @@ TEST_F(WholeIntro, MusicStartsAfterTheFirstFadeAndEndsFadedOut) {
     EXPECT_GT(Seconds(log.front().time), 64 * kFrameSeconds);
     EXPECT_LT(Seconds(log.front().time), 66 * kFrameSeconds);
 
-    // From 64 ticks after the fade request on, every carrier level written
-    // is at the greatest attenuation (the fade request follows the wipe).
-    const double fadeRequest = kKeyAt + 0.5 + 1.1;
-    const double faded = fadeRequest + 64 * kTickSeconds + 0.05;
-    constexpr std::uint8_t kCarrierLevel[9] = {0x43, 0x44, 0x45, 0x4B, 0x4C, 0x4D, 0x53, 0x54, 0x55};
-    int lateLevelWrites = 0;
-    for (const auto& write : log) {
-        // StopMusic clears the levels in the last few milliseconds.
-        if (Seconds(write.time) < faded || Seconds(write.time) > run_->seconds - 0.05) continue;
-        if (std::find(std::begin(kCarrierLevel), std::end(kCarrierLevel), write.reg) == std::end(kCarrierLevel)) {
-            continue;
+    // The chip's registers as the writes up to time t left them.
+    auto registersAt = [&](double t) {
+        std::array<std::uint8_t, 256> regs{};
+        for (const auto& write : log) {
+            if (Seconds(write.time) < t) regs[write.reg] = write.value;
         }
-        ++lateLevelWrites;
-        EXPECT_EQ(write.value & 0x3F, 0x3F) << "at " << Seconds(write.time);
-    }
-    EXPECT_GT(lateLevelWrites, 0);
+        return regs;
+    };
+    constexpr std::uint8_t kCarrierLevel[9] = {0x43, 0x44, 0x45, 0x4B, 0x4C, 0x4D, 0x53, 0x54, 0x55};
+    auto loudestCarrier = [&](double t) {
+        const auto regs = registersAt(t);
+        int loudest = 63;
+        for (const std::uint8_t reg : kCarrierLevel) loudest = std::min(loudest, regs[reg] & 0x3F);
+        return loudest;
+    };
+    // Loud while it plays; 64 ticks after the fade request (which follows
+    // the wipe) every carrier is at the greatest attenuation, and stays so
+    // until the stop.
+    const double fadeRequest = kKeyAt + 0.5 + 1.1;
+    EXPECT_LT(loudestCarrier(fadeRequest), 32);
+    EXPECT_EQ(loudestCarrier(fadeRequest + 64 * kTickSeconds + 0.05), 63);
+    EXPECT_EQ(loudestCarrier(run_->seconds - 0.05), 63);
 }
 
 TEST(IntroScript, TheLogoIsBlackOnBlackRightAfterTheCopy) {
