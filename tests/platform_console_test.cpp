@@ -93,12 +93,12 @@ TEST_F(Console, MovesOutsideTheWindowAreIgnored) {
 
 TEST_F(Console, ControlsMoveTheCursorAndPrintNothing) {
     Run([] {
-        platform::ConMoveTo(1, 3);
+        platform::ConMoveTo(1, 20);
         platform::ConWrite("AB\bC\rD\nE\a\b\b\b\bF");
     });
-    EXPECT_EQ(Row(3).substr(0, 3), "DC ");
+    EXPECT_EQ(Row(20).substr(0, 3), "DC ");
     // LF keeps the column (2), BEL prints nothing, BS stops at the left edge.
-    EXPECT_EQ(Row(4).substr(0, 3), "FE ");
+    EXPECT_EQ(Row(21).substr(0, 3), "FE ");
 }
 
 TEST_F(Console, WritingPastTheLastCellScrollsTheWindow) {
