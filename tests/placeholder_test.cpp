@@ -1,3 +1,0 @@
-// Placeholder until this suite has its first test; remove then.
-#include <gtest/gtest.h>
-TEST(Placeholder, Builds) {}
