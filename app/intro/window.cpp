@@ -33,7 +33,7 @@ Window::Window(Settings settings) {
 
     const int scale = settings.scale > 0 ? settings.scale : FittingScale();
     const Uint32 flags = settings.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
-    window_ = SDL_CreateWindow("intro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, sim::Frame::kWidth * scale,
+    window_ = SDL_CreateWindow("QVN96 intro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, sim::Frame::kWidth * scale,
                                sim::Frame::kHeight * scale, flags);
     if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (renderer_ != nullptr) {
