@@ -137,6 +137,18 @@ TEST_F(Hsctool, TracePrintsTheWritesOfEachTickAsTheComponentMakesThem) {
     EXPECT_NE(r.out.find("tick 1\nB0 00\nA0 6D\nB0 31\ntick 2\ntick 3\nA0 6F\nB0 31\ntick 4\n"), std::string::npos);
 }
 
+TEST_F(Hsctool, DumpOfTheBuiltInModuleBuildsBackToTheSameBytes) {
+    const std::string builtIn = QVN_BINARY_DIR "/assets/music_module.hsc";
+    const Result dump = Run("dump " + builtIn);
+    ASSERT_EQ(dump.status, 0) << dump.err;
+    std::ofstream(Path("music.score")) << dump.out;
+    const Result build = Run("build " + Path("music.score") + " " + Path("again.hsc"));
+    ASSERT_EQ(build.status, 0) << build.err;
+    const std::string original = Read(builtIn);
+    EXPECT_EQ(original.size(), 20019u);
+    EXPECT_TRUE(Read(Path("again.hsc")) == original);
+}
+
 TEST_F(Hsctool, RenderWritesMonoWavOfTheRequestedLength) {
     Module module;
     module.Instrument(0, {0x01, 0x01, 0x10, 0x00, 0xF0, 0xF0, 0x00, 0x00, 0x00, 0, 0, 0})
