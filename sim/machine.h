@@ -117,7 +117,7 @@ public:
     std::uint64_t TicksDelivered() const;  // timer interrupts taken
     std::uint64_t FramesCompleted() const;
     int KeysWaiting() const;             // words in the BIOS keyboard buffer
-    std::uint64_t Beeps() const;         // keys dropped on a full buffer
+    std::uint64_t Beeps() const;         // speaker beeps: keys dropped on a full buffer, int 10h 0Eh bells
     std::uint8_t VideoMode() const;      // of the last int 10h 00h
     FarPtr VectorAtPowerOn(std::uint8_t vector) const;
     std::uint16_t StackBytes() const;

@@ -16,8 +16,11 @@ enum class VideoFunction : std::uint8_t {
     SetCursorShape = 0x01,
     SetCursorPosition = 0x02,
     GetCursor = 0x03,
+    Teletype = 0x0E,
     GetMode = 0x0F,
 };
+
+constexpr std::uint8_t kBell = 0x07;
 
 enum class KeyboardFunction : std::uint8_t {
     ReadKey = 0x00,
@@ -107,6 +110,10 @@ void Machine::VideoBios(Registers& regs) {
         case VideoFunction::GetCursor:
             regs.dx = Word(m.vga.CursorRow(), m.vga.CursorColumn());
             regs.cx = m.vga.CursorShape();
+            break;
+        case VideoFunction::Teletype:
+            // Only the bell is emulated: it sounds the speaker and moves nothing.
+            if (Low(regs.ax) == kBell) ++m.beeps;
             break;
         case VideoFunction::GetMode:
             regs.ax = Word(text::kColumns, m.vga.Mode());

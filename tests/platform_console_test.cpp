@@ -97,8 +97,9 @@ TEST_F(Console, ControlsMoveTheCursorAndPrintNothing) {
         platform::ConWrite("AB\bC\rD\nE\a\b\b\b\bF");
     });
     EXPECT_EQ(Row(20).substr(0, 3), "DC ");
-    // LF keeps the column (2), BEL prints nothing, BS stops at the left edge.
+    // LF keeps the column (2), BEL only beeps, BS stops at the left edge.
     EXPECT_EQ(Row(21).substr(0, 3), "FE ");
+    EXPECT_EQ(machine.Beeps(), 1u);
 }
 
 TEST_F(Console, WritingPastTheLastCellScrollsTheWindow) {
