@@ -41,8 +41,8 @@ protected:
         dir_ = std::make_unique<ScratchDir>("full");
         result_ = RunIntro(*dir_, {"--headless", "--key", "2", "--record", *dir_ / "rec", "--opl-log",
                                    *dir_ / "opl.txt", "--snapshot", std::string("3=").append(*dir_ / "bars.png"), "--summary",
-                                   *dir_ / "summary.json"});
-        summary_ = ReadFile(dir_->Path() / "summary.json");
+                                   *dir_ / "rec/summary.json"});  // inside the directory the run makes
+        summary_ = ReadFile(dir_->Path() / "rec" / "summary.json");
     }
     static void TearDownTestSuite() { dir_.reset(); }
 
