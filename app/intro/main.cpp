@@ -52,7 +52,13 @@ int Main(const std::vector<std::string_view>& args) {
         std::cerr << "intro: headless without scripted input: pressing space at virtual second 10\n";
         options.keys.push_back({kAutomaticKeyAt, app::SpaceKeyWord()});
     }
-    return app::Run(options, window.get(), intro::RunScript, std::cerr).status;
+    const app::Summary summary = app::Run(options, window.get(), intro::RunScript, std::cerr);
+    if (window == nullptr && summary.exitCode) {
+        // Headless there is nothing else to see: say how the run ended.
+        std::fprintf(stderr, "intro: exit code %d after %.3f virtual seconds (%llu frames)\n", *summary.exitCode,
+                     summary.virtualSeconds, static_cast<unsigned long long>(summary.frames));
+    }
+    return summary.status;
 }
 
 }  // namespace
