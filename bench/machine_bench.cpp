@@ -2,7 +2,8 @@
 // frame a raster-bar loop (one DAC entry rewritten in each of 350 horizontal
 // blankings) over a block-letter logo, with nine OPL2 voices playing notes that
 // change every few frames. Prints virtual time over wall time for rendering
-// with each OPL2 core, and for timing alone (no rendering, no sound).
+// with each OPL2 core, for each core alone, and for timing alone (no
+// rendering, no sound).
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -115,6 +116,9 @@ int main() {
     std::printf("  rendering, accurate OPL2 core: %7.1fx  (target 30x)\n", Ratio(true, true, sim::Opl2::Core::Nuked));
     std::printf("  rendering, fast OPL2 core:     %7.1fx  (target 80x)\n", Ratio(true, true, sim::Opl2::Core::Fast));
     std::printf("  rendering, no sound:           %7.1fx\n", Ratio(true, false, sim::Opl2::Core::Fast));
+    // Sound alone, for what synthesis costs the figures above.
+    std::printf("  no rendering, accurate core:   %7.1fx\n", Ratio(false, true, sim::Opl2::Core::Nuked));
+    std::printf("  no rendering, fast core:       %7.1fx\n", Ratio(false, true, sim::Opl2::Core::Fast));
     std::printf("  no rendering, no sound:        %7.1fx  (target 400x)\n", Ratio(false, false, sim::Opl2::Core::Fast));
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "sim/text_renderer.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -10,6 +11,8 @@ namespace sim {
 namespace {
 
 constexpr int kPixelBytes = 3;
+// A cell's look is sought among this many of its line's latest looks.
+constexpr int kRecentLooks = 4;
 static_assert(sizeof(Rgb) == kPixelBytes, "frames are packed RGB");
 
 std::uint8_t GlyphRow(std::uint8_t ch, int line) { return kFont8x16[ch * kGlyphRows + line]; }
@@ -29,32 +32,29 @@ static_assert(std::endian::native == std::endian::little, "cell images are built
 // An RGB pixel in the low three bytes of a word, in memory order.
 std::uint64_t Pack(Rgb c) { return c.r | std::uint64_t{c.g} << 8 | std::uint64_t{c.b} << 16; }
 
-// The 27 bytes of one cell's nine pixels on a scan line, held in registers
-// (three words and the ninth pixel), so that a run of equal cells is stored
-// without reading back what was just written.
+// Sixteen bytes moved at once (a vector register).
+using Bytes16 = std::uint64_t __attribute__((vector_size(16)));
+
+// One cell's nine pixels on a scan line (27 bytes) and five spare bytes, held
+// in two vector registers so that a cell is two 16-byte stores; the next cell
+// overwrites the spare bytes, and the last cell of a line is stored without.
 struct CellImage {
-    std::uint64_t w0 = 0, w1 = 0, w2 = 0;
-    std::uint32_t ninth = 0;
+    static constexpr std::size_t kBytes = text::kCellWidth * kPixelBytes;
+    Bytes16 low, high;
 
     static CellImage Of(std::uint8_t glyph, bool ninthLit, std::uint64_t fg, std::uint64_t bg) {
         std::array<std::uint64_t, 8> p;
         for (int i = 0; i < 8; ++i) p[i] = (glyph << i & 0x80) ? fg : bg;
-        return {p[0] | p[1] << 24 | p[2] << 48,
-                p[2] >> 16 | p[3] << 8 | p[4] << 32 | p[5] << 56,
-                p[5] >> 8 | p[6] << 16 | p[7] << 40,
-                static_cast<std::uint32_t>(ninthLit ? fg : bg)};
+        return {Bytes16{p[0] | p[1] << 24 | p[2] << 48, p[2] >> 16 | p[3] << 8 | p[4] << 32 | p[5] << 56},
+                Bytes16{p[5] >> 8 | p[6] << 16 | p[7] << 40, ninthLit ? fg : bg}};
     }
-    // The ninth pixel is stored as a word whose fourth byte the next cell
-    // overwrites, except in the last cell of a line.
-    void StoreAt(std::uint8_t* at, bool lastInLine) const {
-        std::memcpy(at, &w0, 8);
-        std::memcpy(at + 8, &w1, 8);
-        std::memcpy(at + 16, &w2, 8);
-        if (lastInLine) {
-            std::memcpy(at + 24, &ninth, 3);
-        } else {
-            std::memcpy(at + 24, &ninth, 4);
-        }
+    void StoreAt(std::uint8_t* at) const {
+        std::memcpy(at, &low, sizeof low);
+        std::memcpy(at + sizeof low, &high, sizeof high);
+    }
+    void StoreLastAt(std::uint8_t* at) const {
+        std::memcpy(at, &low, sizeof low);
+        std::memcpy(at + sizeof low, &high, kBytes - sizeof low);
     }
 };
 
@@ -76,7 +76,11 @@ const TextRenderer::LineUse& TextRenderer::UseOf(int y, std::span<const std::uin
     const int row = y / text::kCellHeight;
     LineUse& use = use_[y];
     if (use.rowVersion == rowVersion_[row]) return use;
-    use = {rowVersion_[row], 0, false};
+    use.rowVersion = rowVersion_[row];
+    use.colors = 0;
+    use.blinks = false;
+    use.lookCount = 0;
+    use.runCount = 0;
     const int line = y % text::kCellHeight;
     const std::uint8_t* cells = page.data() + row * text::kRowBytes;
     for (int x = 0; x < text::kColumns; ++x) {
@@ -88,6 +92,24 @@ const TextRenderer::LineUse& TextRenderer::UseOf(int y, std::span<const std::uin
             use.colors |= static_cast<std::uint16_t>(1u << text::attr_foreground(attribute));
             if (text::attr_blink(attribute)) use.blinks = true;
         }
+        // Ninth dot: the eighth again for line graphics, else the background.
+        const Look look{glyph, attribute, text::repeats_eighth_column(ch) && (glyph & 1)};
+        if (use.runCount > 0 && use.looks[use.runs[use.runCount - 1].look].SameAs(look)) {
+            ++use.runs[use.runCount - 1].count;
+            continue;
+        }
+        // Looks repeat nearby (strokes and gaps of block letters); a look seen
+        // longer ago is taken again, which keeps this linear.
+        const int oldest = std::max(0, use.lookCount - kRecentLooks);
+        int index = use.lookCount - 1;
+        while (index >= oldest && !use.looks[index].SameAs(look)) --index;
+        if (index < oldest) {
+            index = use.lookCount;
+            use.looks[use.lookCount++] = look;
+        } else {
+            use.looks[index].again = true;
+        }
+        use.runs[use.runCount++] = {1, static_cast<std::uint8_t>(index)};
     }
     return use;
 }
@@ -111,28 +133,36 @@ void TextRenderer::DrawLine(Frame& frame, int y, const LineState& state) {
     const auto& colors = *state.colors;
     drawn_[y] = {true, use.rowVersion, colors, state.blinkShown, state.cursorColumn};
 
-    const int line = y % text::kCellHeight;
     const std::uint8_t* cells = state.page.data() + y / text::kCellHeight * text::kRowBytes;
     auto* out = reinterpret_cast<std::uint8_t*>(frame.pixels.data()) +
                 static_cast<std::size_t>(y) * Frame::kWidth * kPixelBytes;
     constexpr int kCellBytes = text::kCellWidth * kPixelBytes;
     std::array<std::uint64_t, kTextColorCount> packed;
     for (int c = 0; c < kTextColorCount; ++c) packed[c] = Pack(colors[c]);
-    std::uint32_t previous = ~0u;
-    CellImage image;
-    for (int x = 0; x < text::kColumns; ++x) {
-        const std::uint8_t ch = cells[2 * x];
-        const std::uint8_t glyph = GlyphRow(ch, line);
-        const std::uint8_t attribute = Shown(cells[2 * x + 1], state.blinkShown);
-        // Ninth dot: the eighth again for line graphics, else the background.
-        const bool ninthLit = text::repeats_eighth_column(ch) && (glyph & 1);
-        const std::uint32_t key = glyph | attribute << 8 | std::uint32_t{ninthLit} << 16;
-        if (key != previous) {  // runs of equal cells (blanks, blocks) reuse the image
-            previous = key;
-            image = CellImage::Of(glyph, ninthLit, packed[text::attr_foreground(attribute)],
+    // Each look's image is made once, at its first run (looks are numbered
+    // in the order they first appear); runs of it (blanks, blocks) store it
+    // over and over.
+    std::array<CellImage, text::kColumns> images;
+    int made = 0;
+    std::uint8_t* at = out;
+    const int runCount = use.runCount;
+    for (int r = 0; r < runCount; ++r) {
+        const Run run = use.runs[r];  // a copy: the stores below may alias it
+        CellImage image;
+        if (run.look == made) {
+            const Look look = use.looks[made];
+            const std::uint8_t attribute = Shown(look.attribute, state.blinkShown);
+            image = CellImage::Of(look.glyph, look.ninthLit, packed[text::attr_foreground(attribute)],
                                   packed[text::attr_background(attribute)]);
+            if (look.again) images[made] = image;
+            ++made;
+        } else {
+            image = images[run.look];
         }
-        image.StoreAt(out + x * kCellBytes, x + 1 == text::kColumns);
+        const bool lastRun = r + 1 == runCount;
+        const int spilling = lastRun ? run.count - 1 : run.count;
+        for (int i = 0; i < spilling; ++i, at += kCellBytes) image.StoreAt(at);
+        if (lastRun) image.StoreLastAt(at);
     }
     if (state.cursorColumn >= 0 && state.cursorColumn < text::kColumns) {
         const std::uint8_t attribute = cells[2 * state.cursorColumn + 1];

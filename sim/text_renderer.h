@@ -36,11 +36,30 @@ public:
     void DrawLine(Frame& frame, int y, const LineState& state);
 
 private:
-    // Which colours a row shows on one of its scan lines.
+    // How a cell looks on a scan line but for the colours.
+    struct Look {
+        std::uint8_t glyph = 0;      // its glyph row
+        std::uint8_t attribute = 0;
+        bool ninthLit = false;       // ninth dot in the foreground
+        bool again = false;          // more than one run has this look
+        constexpr bool SameAs(Look other) const {
+            return glyph == other.glyph && attribute == other.attribute && ninthLit == other.ninthLit;
+        }
+    };
+    // Neighbouring cells of a line with the same look.
+    struct Run {
+        std::uint8_t count = 0;
+        std::uint8_t look = 0;       // index into LineUse::looks
+    };
+    // What a row shows on one of its scan lines, but for the colours.
     struct LineUse {
         std::uint32_t rowVersion = 0;
         std::uint16_t colors = 0;   // text colours seen (foreground or background)
         bool blinks = false;        // a blinking cell shows foreground here
+        int lookCount = 0;
+        int runCount = 0;
+        std::array<Look, text::kColumns> looks{};  // in the order runs first use them
+        std::array<Run, text::kColumns> runs{};    // left to right
     };
     // What a scan line was last drawn with.
     struct Drawn {
