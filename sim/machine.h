@@ -30,6 +30,9 @@ public:
         bool synthesize = true;   // produce samples from the OPL2 writes
         std::string commandTail;  // PSP 80h contents, without the length byte
         std::uint16_t stackBytes = 16384;  // the program's stack
+        // Rows of the DOS screen the program starts from: 25, 43 or 50
+        // (others throw std::invalid_argument). Frames show its first 25.
+        int textRows = 25;
     };
 
     // Cost of one port access, as on the ISA bus.
@@ -37,6 +40,8 @@ public:
     // Cost of one byte of video memory read or written (a 16-bit ISA VGA
     // with a few wait states).
     static constexpr Nanoseconds kVideoAccessTime = 200;
+    // Cost of one byte of system memory read or written.
+    static constexpr Nanoseconds kMemoryAccessTime = 100;
     // BIOS and DOS services, taken as fixed times.
     static constexpr Nanoseconds kBiosCallTime = 10 * kMicrosecond;
     static constexpr Nanoseconds kModeSetTime = 1 * kMillisecond;
@@ -70,8 +75,14 @@ public:
     std::uint8_t PollWhile(std::uint16_t port, std::uint8_t mask, std::uint8_t equals);
     std::uint8_t ReadVideo(std::uint32_t offset);  // offset into B800h
     void WriteVideo(std::uint32_t offset, std::uint8_t value);
-    // int 10h: 00h mode set (AL = 03h; bit 7 keeps the memory), 01h cursor
-    // shape, 02h/03h set/get cursor position (page 0), 0Fh get mode.
+    // The BIOS data area, segment 40h (sim/bios_data.h); offsets past its
+    // 256 bytes read 0 and take no writes.
+    std::uint8_t ReadBiosData(std::uint16_t offset);
+    void WriteBiosData(std::uint16_t offset, std::uint8_t value);
+    // int 10h: 00h mode set (AL = 03h; bit 7 keeps the memory; other modes
+    // are only recorded), 01h cursor shape, 02h/03h set/get cursor position
+    // (pages 0-7; page 0 is shown), 0Fh get mode. The BIOS data area holds
+    // what they set and answer.
     void VideoBios(Registers& regs);
     // int 16h: 00h read key (waits; throws std::runtime_error when no key
     // can ever come), 01h key waiting.
@@ -111,14 +122,14 @@ public:
     bool DacIsDefault() const;           // all 256 entries as after a mode-3 set
     bool InTextMode3() const;            // mode 3 set (by BIOS call or at power-on)
     bool CursorVisible() const;          // cursor shape not hidden (CH bit 5 clear)
-    std::uint16_t CursorShape() const;   // CX of the last int 10h 01h
-    std::uint8_t CursorColumn() const;   // BIOS cursor position, page 0
+    std::uint16_t CursorShape() const;   // CX of the last int 10h 01h (40:60h)
+    std::uint8_t CursorColumn() const;   // BIOS cursor position, page 0 (40:50h)
     std::uint8_t CursorRow() const;
     std::uint64_t TicksDelivered() const;  // timer interrupts taken
     std::uint64_t FramesCompleted() const;
     int KeysWaiting() const;             // words in the BIOS keyboard buffer
     std::uint64_t Beeps() const;         // speaker beeps: keys dropped on a full buffer, int 10h 0Eh bells
-    std::uint8_t VideoMode() const;      // of the last int 10h 00h
+    std::uint8_t VideoMode() const;      // of the last int 10h 00h (40:49h)
     FarPtr VectorAtPowerOn(std::uint8_t vector) const;
     std::uint16_t StackBytes() const;
 

@@ -1,4 +1,6 @@
-// The BIOS and DOS services of the machine, and the screen found at power-on.
+// The BIOS and DOS services of the machine, its BIOS data area, and the
+// screen found at power-on.
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -41,10 +43,34 @@ constexpr std::uint16_t Word(std::uint8_t high, std::uint8_t low) {
 constexpr std::uint8_t kPromptAttribute = 0x07;
 constexpr std::string_view kPromptLines[] = {"C:\\>cd intro", "", "C:\\INTRO>intro"};
 
+text::Screen ScreenOf(int rows) {
+    const auto found = std::ranges::find(text::kScreens, rows, &text::Screen::rows);
+    if (found == std::end(text::kScreens)) {
+        throw std::invalid_argument("no DOS text screen of " + std::to_string(rows) + " rows (25, 43 or 50)");
+    }
+    return *found;
+}
 
 }  // namespace
 
+void Machine::Impl::SetMode3(bool clear) {
+    vga.SetMode3(now, clear);
+    bios.SetTextMode3();
+}
+
+void Machine::Impl::SetCursorPosition(int page, std::uint8_t column, std::uint8_t row) {
+    if (page >= BiosData::kPages) return;
+    bios.set_cursor(page, column, row);
+    if (page == bios.active_page()) vga.SetCursorPosition(now, column, row);
+}
+
+void Machine::Impl::SetCursorShape(std::uint16_t cx) {
+    bios.set_cursor_shape(cx);
+    vga.SetCursorShape(now, cx);
+}
+
 void Machine::Impl::LoadPowerOnScreen() {
+    bios.SetTextMode3(ScreenOf(options.textRows));
     std::vector<std::uint8_t> page(text::kMemoryBytes);
     for (std::size_t i = 0; i < page.size(); i += 2) {
         page[i] = Low(text::kBlankCell);
@@ -61,7 +87,7 @@ void Machine::Impl::LoadPowerOnScreen() {
         ++row;
     }
     vga.LoadText(0, page);
-    vga.SetCursorPosition(0, 0, static_cast<std::uint8_t>(row));
+    SetCursorPosition(0, 0, static_cast<std::uint8_t>(row));
 }
 
 void Machine::Impl::ReadKey(Registers& regs) {
@@ -96,31 +122,48 @@ void Machine::VideoBios(Registers& regs) {
         case VideoFunction::SetMode: {
             const std::uint8_t mode = Low(regs.ax) & kModeNumber;
             if (mode == text::kMode) {
-                m.vga.SetMode3(m.now, !(Low(regs.ax) & kModeKeepMemory));
+                m.SetMode3(!(Low(regs.ax) & kModeKeepMemory));
             } else {
-                m.vga.SetMode(mode);  // only mode 3 is emulated
+                m.bios.set_video_mode(mode);  // only mode 3 is emulated: the rest is recorded
             }
             cost = kModeSetTime;
             break;
         }
-        case VideoFunction::SetCursorShape: m.vga.SetCursorShape(m.now, regs.cx); break;
-        case VideoFunction::SetCursorPosition:
-            if (High(regs.bx) == 0) m.vga.SetCursorPosition(m.now, Low(regs.dx), High(regs.dx));
+        case VideoFunction::SetCursorShape: m.SetCursorShape(regs.cx); break;
+        case VideoFunction::SetCursorPosition: m.SetCursorPosition(High(regs.bx), Low(regs.dx), High(regs.dx)); break;
+        case VideoFunction::GetCursor: {
+            const int page = High(regs.bx);
+            regs.dx = page < BiosData::kPages ? Word(m.bios.cursor_row(page), m.bios.cursor_column(page)) : 0;
+            regs.cx = m.bios.cursor_shape();
             break;
-        case VideoFunction::GetCursor:
-            regs.dx = Word(m.vga.CursorRow(), m.vga.CursorColumn());
-            regs.cx = m.vga.CursorShape();
-            break;
+        }
         case VideoFunction::Teletype:
             // Only the bell is emulated: it sounds the speaker and moves nothing.
             if (Low(regs.ax) == kBell) ++m.beeps;
             break;
         case VideoFunction::GetMode:
-            regs.ax = Word(text::kColumns, m.vga.Mode());
-            regs.bx = Word(0, Low(regs.bx));  // active page 0
+            regs.ax = Word(Low(m.bios.columns()), m.bios.video_mode());
+            regs.bx = Word(m.bios.active_page(), Low(regs.bx));
             break;
     }
     m.Advance(cost);
+    if (m.InterruptsWaiting()) m.TakeInterrupts();
+}
+
+std::uint8_t Machine::ReadBiosData(std::uint16_t offset) {
+    Impl& m = *impl_;
+    if (m.now >= m.nextEvent) m.HandleDueEvents();
+    const std::uint8_t value = offset < BiosData::kBytes ? m.bios.b[offset] : 0;
+    m.Advance(kMemoryAccessTime);
+    if (m.InterruptsWaiting()) m.TakeInterrupts();
+    return value;
+}
+
+void Machine::WriteBiosData(std::uint16_t offset, std::uint8_t value) {
+    Impl& m = *impl_;
+    if (m.now >= m.nextEvent) m.HandleDueEvents();
+    if (offset < BiosData::kBytes) m.bios.b[offset] = value;
+    m.Advance(kMemoryAccessTime);
     if (m.InterruptsWaiting()) m.TakeInterrupts();
 }
 
@@ -177,12 +220,12 @@ bool Machine::Exited() const { return impl_->exited; }
 std::uint8_t Machine::ExitCode() const { return impl_->exitCode; }
 const std::string& Machine::DosOutput() const { return impl_->dosOutput; }
 bool Machine::DacIsDefault() const { return impl_->vga.Palette().Entries() == kDefaultPalette; }
-bool Machine::InTextMode3() const { return impl_->vga.Mode() == text::kMode; }
+bool Machine::InTextMode3() const { return impl_->bios.video_mode() == text::kMode; }
 bool Machine::CursorVisible() const { return !text::cursor_hidden(impl_->vga.CursorShape()); }
-std::uint16_t Machine::CursorShape() const { return impl_->vga.CursorShape(); }
-std::uint8_t Machine::CursorColumn() const { return impl_->vga.CursorColumn(); }
-std::uint8_t Machine::CursorRow() const { return impl_->vga.CursorRow(); }
-std::uint8_t Machine::VideoMode() const { return impl_->vga.Mode(); }
+std::uint16_t Machine::CursorShape() const { return impl_->bios.cursor_shape(); }
+std::uint8_t Machine::CursorColumn() const { return impl_->bios.cursor_column(0); }
+std::uint8_t Machine::CursorRow() const { return impl_->bios.cursor_row(0); }
+std::uint8_t Machine::VideoMode() const { return impl_->bios.video_mode(); }
 FarPtr Machine::VectorAtPowerOn(std::uint8_t vector) const { return kPowerOnVectors[vector]; }
 std::uint16_t Machine::StackBytes() const { return impl_->options.stackBytes; }
 

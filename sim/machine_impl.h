@@ -17,6 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "sim/bios_data.h"
 #include "sim/keyboard_buffer.h"
 #include "sim/machine.h"
 #include "sim/opl2.h"
@@ -60,6 +61,11 @@ struct Machine::Impl {
 
     // ---- BIOS ----------------------------------------------------------
     void ReadKey(Registers& regs);
+    // The video BIOS's mode-3 set: the adapter and its record.
+    void SetMode3(bool clear);
+    // int 10h 02h: the page's record; the adapter's cursor for the shown page.
+    void SetCursorPosition(int page, std::uint8_t column, std::uint8_t row);
+    void SetCursorShape(std::uint16_t cx);
     void LoadPowerOnScreen();
 
     Options options;
@@ -67,6 +73,7 @@ struct Machine::Impl {
     Nanoseconds nextEvent = 0;
 
     Vga vga;
+    BiosData bios;
     Opl2 opl;
     std::vector<std::function<void(const Frame&)>> frameCallbacks;
 

@@ -32,6 +32,17 @@ inline constexpr int kCellWidth = 9;
 inline constexpr std::uint16_t kBlankCell = 0x0720;   // space, light grey on black
 inline constexpr std::uint8_t kMode = 0x03;
 
+// The 80-column colour text screens DOS sets up (MODE CON LINES=n): mode 3
+// with the 8 x 16 font on 400 lines, the 8 x 8 font on 350 or 400 lines. A
+// mode-3 set gives the first. Frames show 25 rows in the 8 x 16 font
+// whatever the screen: the rows below the 25th of a taller one are kept in
+// text memory and the BIOS data, and not drawn.
+struct Screen {
+    int rows = kRows;
+    int characterHeight = kCellHeight;
+};
+inline constexpr Screen kScreens[] = {{kRows, kCellHeight}, {43, 8}, {50, 8}};
+
 // ---- Attribute fields -----------------------------------------------------
 constexpr bool attr_blink(std::uint8_t a) { return a & 0x80; }
 constexpr std::uint8_t attr_background(std::uint8_t a) { return (a >> 4) & 0x07; }

@@ -42,7 +42,9 @@ public:
     void WriteText(Nanoseconds at, std::uint32_t offset, std::uint8_t value);
     std::span<const std::uint8_t> TextMemory() const { return memory_; }
 
-    // BIOS side.
+    // BIOS side: what the video BIOS programs. The cursor is the CRTC's
+    // (shape and location on the screen); the BIOS keeps its own record of
+    // it and of the mode in the BIOS data area.
     void SetMode3(Nanoseconds at, bool clear);  // palette, cursor, page
     // Text placed before the beam starts (the screen found at power-on).
     void LoadText(std::uint32_t offset, std::span<const std::uint8_t> bytes);
@@ -51,8 +53,6 @@ public:
     std::uint16_t CursorShape() const { return cursorShape_; }
     std::uint8_t CursorColumn() const { return cursorColumn_; }
     std::uint8_t CursorRow() const { return cursorRow_; }
-    std::uint8_t Mode() const { return mode_; }
-    void SetMode(std::uint8_t mode) { mode_ = mode; }
 
     const Dac& Palette() const { return dac_; }
 
@@ -124,7 +124,6 @@ private:
     std::uint16_t cursorShape_ = text::kDefaultCursorShape;
     std::uint8_t cursorColumn_ = 0;
     std::uint8_t cursorRow_ = 0;
-    std::uint8_t mode_ = text::kMode;
 
     // The beam: lines of the current frame already drawn.
     int drawnLines_ = 0;
