@@ -23,6 +23,7 @@ void AddExitProcedure(ExitProcedure procedure);
 [[noreturn]] void RunError(std::uint8_t error, hw::FarPtr address);
 
 inline constexpr std::uint8_t kErrorDivideByZero = 200;
+inline constexpr std::uint8_t kErrorRangeCheck = 201;
 inline constexpr std::uint8_t kErrorStackOverflow = 202;
 inline constexpr std::uint8_t kErrorOverlay = 208;
 

@@ -1,0 +1,76 @@
+// hw.h on a real-mode PC: port I/O and the text video memory at B800h.
+// Compiled code keeps DS = ES = the program's segment; video memory is
+// reached through FS, loaded at each access.
+#include "platform/hw.h"
+
+namespace hw {
+namespace {
+
+std::uint16_t PortNumber(Port port) { return static_cast<std::uint16_t>(port); }
+
+}  // namespace
+
+std::uint8_t In(Port port) {
+    std::uint8_t value;
+    asm volatile("inb %w1, %0" : "=a"(value) : "Nd"(PortNumber(port)));
+    return value;
+}
+
+void Out(Port port, std::uint8_t value) {
+    asm volatile("outb %0, %w1" : : "a"(value), "Nd"(PortNumber(port)));
+}
+
+std::uint8_t PollWhile(Port port, std::uint8_t mask, std::uint8_t equals) {
+    std::uint8_t value;
+    asm volatile(
+        "1:\n\t"
+        "inb %w[port], %[value]\n\t"
+        "movb %[value], %%ah\n\t"
+        "andb %[mask], %%ah\n\t"
+        "cmpb %[equals], %%ah\n\t"
+        "je 1b"
+        : [value] "=&a"(value)
+        : [port] "d"(PortNumber(port)), [mask] "q"(mask), [equals] "q"(equals)
+        : "cc");
+    return value;
+}
+
+std::uint8_t ReadVideo(std::uint16_t offset) {
+    std::uint8_t value;
+    asm volatile("movw %w[segment], %%fs\n\tmovb %%fs:(%[offset]), %[value]"
+                 : [value] "=q"(value)
+                 : [segment] "r"(kTextSegment), [offset] "r"(static_cast<std::uint32_t>(offset)));
+    return value;
+}
+
+void WriteVideo(std::uint16_t offset, std::uint8_t value) {
+    asm volatile("movw %w[segment], %%fs\n\tmovb %[value], %%fs:(%[offset])"
+                 :
+                 : [segment] "r"(kTextSegment), [offset] "r"(static_cast<std::uint32_t>(offset)),
+                   [value] "q"(value));
+}
+
+void CopyToVideo(std::uint16_t offset, std::span<const std::uint8_t> bytes) {
+    const std::uint8_t* from = bytes.data();
+    std::uint32_t to = offset;
+    std::uint32_t count = bytes.size();
+    asm volatile("push %%es\n\tmovw %w[segment], %%es\n\trep movsb\n\tpop %%es"
+                 : "+S"(from), "+D"(to), "+c"(count)
+                 : [segment] "r"(kTextSegment)
+                 : "memory");
+}
+
+void CopyFromVideo(std::uint16_t offset, std::span<std::uint8_t> bytes) {
+    std::uint32_t from = offset;
+    std::uint8_t* to = bytes.data();
+    std::uint32_t count = bytes.size();
+    asm volatile("push %%ds\n\tmovw %w[segment], %%ds\n\trep movsb\n\tpop %%ds"
+                 : "+S"(from), "+D"(to), "+c"(count)
+                 : [segment] "r"(kTextSegment)
+                 : "memory");
+}
+
+void DisableInterrupts() { asm volatile("cli" ::: "memory"); }
+void EnableInterrupts() { asm volatile("sti" ::: "memory"); }
+
+}  // namespace hw
