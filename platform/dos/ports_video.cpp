@@ -1,6 +1,6 @@
 // hw.h on a real-mode PC: port I/O and the text video memory at B800h.
-// Compiled code keeps DS = ES = the program's segment; video memory is
-// reached through FS, loaded at each access.
+// Compiled code keeps DS = ES = the program's segment.
+#include "platform/dos/far_memory.h"
 #include "platform/hw.h"
 
 namespace hw {
@@ -35,20 +35,9 @@ std::uint8_t PollWhile(Port port, std::uint8_t mask, std::uint8_t equals) {
     return value;
 }
 
-std::uint8_t ReadVideo(std::uint16_t offset) {
-    std::uint8_t value;
-    asm volatile("movw %w[segment], %%fs\n\tmovb %%fs:(%[offset]), %[value]"
-                 : [value] "=q"(value)
-                 : [segment] "r"(kTextSegment), [offset] "r"(static_cast<std::uint32_t>(offset)));
-    return value;
-}
+std::uint8_t ReadVideo(std::uint16_t offset) { return dos::ReadFarByte(kTextSegment, offset); }
 
-void WriteVideo(std::uint16_t offset, std::uint8_t value) {
-    asm volatile("movw %w[segment], %%fs\n\tmovb %[value], %%fs:(%[offset])"
-                 :
-                 : [segment] "r"(kTextSegment), [offset] "r"(static_cast<std::uint32_t>(offset)),
-                   [value] "q"(value));
-}
+void WriteVideo(std::uint16_t offset, std::uint8_t value) { dos::WriteFarByte(kTextSegment, offset, value); }
 
 void CopyToVideo(std::uint16_t offset, std::span<const std::uint8_t> bytes) {
     const std::uint8_t* from = bytes.data();
