@@ -16,6 +16,12 @@ enum VideoFunction : std::uint8_t {
     kGetMode = 0x0F,
 };
 
+// The screen as the video BIOS records it in its data area (segment 40h).
+enum BiosData : std::uint16_t {
+    kBiosColumns = 0x4A,       // word
+    kBiosRowsMinusOne = 0x84,  // byte; 0 on BIOSes before the EGA, whose screens have 25 rows
+};
+
 // Keyboard BIOS (int 16h) functions, in AH.
 enum KeyboardFunction : std::uint8_t {
     kReadKey = 0x00,
@@ -31,6 +37,7 @@ enum Control : char {
 
 constexpr std::uint8_t kBreakVector = 0x1B;
 constexpr std::uint8_t kColourText80x25 = 0x03;
+constexpr std::uint8_t kDefaultColumns = 80;
 constexpr std::uint8_t kDefaultRows = 25;
 constexpr std::uint8_t kCtrlCCharacter = 3;
 constexpr std::uint8_t kExitBreak = 255;
@@ -39,7 +46,7 @@ constexpr std::uint8_t kForegroundBits = 0x0F;
 constexpr std::uint8_t kBlinkBit = 0x80;
 
 struct ConsoleState {
-    std::uint8_t columns = 80;  // window: 1..columns, 1..rows
+    std::uint8_t columns = kDefaultColumns;  // window: 1..columns, 1..rows
     std::uint8_t rows = kDefaultRows;
     std::uint8_t column = 0;    // cursor, 0-based within the window
     std::uint8_t row = 0;
@@ -152,11 +159,14 @@ void ConsoleStartup() {
         hw::Registers set;
         set.ax = Word(kSetMode, kColourText80x25);
         hw::VideoBios(set);
-        console.columns = 80;
+        console.columns = kDefaultColumns;
+        console.rows = kDefaultRows;
     } else {
-        console.columns = High(mode.ax);
+        // A text mode has at most 132 columns: the word's high byte is 0.
+        console.columns = hw::ReadBiosData(kBiosColumns);
+        const std::uint8_t lastRow = hw::ReadBiosData(kBiosRowsMinusOne);
+        console.rows = lastRow == 0 ? kDefaultRows : static_cast<std::uint8_t>(lastRow + 1);
     }
-    console.rows = kDefaultRows;
 
     hw::Registers cursor;
     cursor.ax = Word(kGetCursorPosition, 0);

@@ -18,8 +18,10 @@ enum TextColor : std::uint8_t {
     kWhite = 15,
 };
 
-// Finds the window and the attribute under the cursor, hooks Ctrl-Break
-// (vector 1Bh). Part of start-up; runs once.
+// Finds the window (the screen's size in the BIOS data area; a screen in a
+// graphics mode is first set to 80 x 25 text) and the attribute under the
+// cursor, hooks Ctrl-Break (vector 1Bh). Part of start-up; runs once. Later
+// mode sets do not change the window.
 void ConsoleStartup();
 // Closing of the console output at exit: a pending Ctrl-Break is acted on.
 void ConsoleShutdown();

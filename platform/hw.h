@@ -52,6 +52,9 @@ struct Registers {
 void VideoBios(Registers& regs);     // int 10h
 void KeyboardBios(Registers& regs);  // int 16h
 
+// The BIOS data area, segment 40h: the byte at `offset`.
+std::uint8_t ReadBiosData(std::uint16_t offset);
+
 // A real-mode far address, offset then segment as in the vector table.
 struct FarPtr {
     std::uint16_t offset = 0;

@@ -57,6 +57,8 @@ void VideoBios(Registers& regs) {
     FromSim(s, regs);
 }
 
+std::uint8_t ReadBiosData(std::uint16_t offset) { return M().ReadBiosData(offset); }
+
 void KeyboardBios(Registers& regs) {
     sim::Registers s = ToSim(regs);
     M().KeyboardBios(s);
