@@ -94,14 +94,20 @@ void RasterBarsEffect::BuildSineTable() {
 }
 
 void RasterBarsEffect::DrawBars() {
-    LineColors.fill(DacColor{});
+    LineColors = {};
     for (int j = 0; j < kBars; ++j) {
-        const int s = SineTable[BarPhase[j]];
-        for (int k = 0; k < kRamp; ++k) Component(LineColors[s + k], j) = static_cast<std::uint8_t>(k);
-        for (int k = 0; k < kRamp; ++k) {
-            Component(LineColors[s + kRamp + k], j) = static_cast<std::uint8_t>(kMaxComponent - k);
+        // Bar j's component on line s + k is k on the way up and, counted
+        // from its last line s + 127 back, k on the way down: one store each.
+        std::uint8_t* rising = &Component(LineColors[SineTable[BarPhase[j]]], j);
+        std::uint8_t* falling = rising + sizeof(DacColor) * (2 * kRamp - 1);
+        for (std::uint8_t k = 0; k < kRamp; ++k) {
+            *rising = k;
+            *falling = k;
+            rising += sizeof(DacColor);
+            falling -= sizeof(DacColor);
         }
-        BarPhase[j] = static_cast<std::uint16_t>(BarPhase[j] % kPeriod + 1);
+        // (phase mod 255) + 1 for phases 0-255, without a division.
+        BarPhase[j] = static_cast<std::uint16_t>(BarPhase[j] >= kPeriod ? 1 : BarPhase[j] + 1);
     }
 }
 

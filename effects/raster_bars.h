@@ -29,7 +29,9 @@ struct RasterBarsEffect {
 
     std::uint16_t BarColorIndex = 0;
     std::array<std::int16_t, kPhases> SineTable{};   // table line a bar begins on, 7-217
-    std::array<DacColor, kTableLines> LineColors{};  // the next frame, one colour per line
+    // The next frame, one colour per line; word-aligned so that clearing it
+    // is a string of 32-bit stores.
+    alignas(4) std::array<DacColor, kTableLines> LineColors{};
     std::array<std::uint16_t, kBars> BarPhase{};     // index into SineTable per bar
 
     // SineTable[i] := round(105 sin(2 pi i / 255)) + 112, in integer arithmetic.

@@ -27,6 +27,8 @@ struct DacColor {
     friend constexpr bool operator==(DacColor, DacColor) = default;
 };
 
+static_assert(sizeof(DacColor) == 3, "a table of DacColor is a table of red, green, blue bytes");
+
 inline constexpr int kDacEntries = 256;
 inline constexpr std::uint8_t kMaxComponent = 63;
 
