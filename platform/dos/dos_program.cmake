@@ -1,0 +1,60 @@
+# Real-mode DOS programs: the intro's own sources and platform/dos's hw
+# layer, compiled by the system g++ for 16-bit real mode (386
+# instructions), freestanding, and linked by intro.ld into a tiny-model MZ
+# executable. Included by the top-level CMakeLists for the dos target, so
+# that every folder can define such a program.
+set(QVN_DOS_CODE_FLAGS
+    -m16 -march=i386 -mtune=i386 -Os
+    -ffreestanding -fno-exceptions -fno-rtti -fno-pic -fno-pie
+    -fno-stack-protector -fcf-protection=none
+    -fno-asynchronous-unwind-tables -fno-unwind-tables -fno-threadsafe-statics
+    -fno-tree-loop-distribute-patterns
+    -mpreferred-stack-boundary=2 -mregparm=3
+    # Interrupt handlers reach much of the code: no x87 or SSE state anywhere.
+    -mgeneral-regs-only
+    -ffunction-sections -fdata-sections -flto)
+set(QVN_DOS_DIR ${CMAKE_CURRENT_LIST_DIR})
+set(QVN_DOS_STACK_BYTES 16384)
+set(QVN_DOS_SIZE_LIMIT 32768)
+
+file(GLOB DOS_LAYER_SOURCES CONFIGURE_DEPENDS
+     ${QVN_DOS_DIR}/*.cpp ${QVN_DOS_DIR}/*.S)
+list(REMOVE_ITEM DOS_LAYER_SOURCES ${QVN_DOS_DIR}/main.cpp)
+file(GLOB DOS_INTRO_SOURCES CONFIGURE_DEPENDS
+     ${PROJECT_SOURCE_DIR}/intro/*.cpp
+     ${PROJECT_SOURCE_DIR}/effects/*.cpp
+     ${PROJECT_SOURCE_DIR}/text_effects/*.cpp
+     ${PROJECT_SOURCE_DIR}/platform/*.cpp
+     ${PROJECT_SOURCE_DIR}/platform/music/*.cpp)
+set(DOS_LINKER_SCRIPT ${QVN_DOS_DIR}/intro.ld)
+set(DOS_SIZE_SCRIPT ${QVN_DOS_DIR}/report_size.cmake)
+
+# qvn_dos_program(TARGET EXE_NAME ENTRY_SOURCE...): a real-mode MZ program
+# of the intro's code and this layer, entered through DosMain in the given
+# sources, written to ${CMAKE_BINARY_DIR}/dos/EXE_NAME. INTRO.EXE is one;
+# test builds (tests/dos) are others.
+function(qvn_dos_program target exe_name)
+  add_executable(${target} ${DOS_LAYER_SOURCES} ${DOS_INTRO_SOURCES} ${QVN_DOS_DATA_SOURCES} ${ARGN})
+  add_dependencies(${target} ${QVN_DOS_DATA_TARGET})
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${QVN_GENERATED_DIR})
+  target_compile_definitions(${target} PRIVATE NDEBUG)
+  target_compile_options(${target} PRIVATE
+      $<$<COMPILE_LANGUAGE:CXX>:${QVN_DOS_CODE_FLAGS} ${QVN_WARNINGS}>
+      $<$<COMPILE_LANGUAGE:ASM>:-m16>)
+  target_link_options(${target} PRIVATE
+      ${QVN_DOS_CODE_FLAGS} -nostdlib -static -no-pie
+      -Wl,-T,${DOS_LINKER_SCRIPT} -Wl,--gc-sections -Wl,--defsym=STACK_BYTES=${QVN_DOS_STACK_BYTES}
+      -Wl,--build-id=none -Wl,-z,noexecstack -Wl,--no-warn-rwx-segments
+      -Wl,-Map,${CMAKE_BINARY_DIR}/dos/${target}.map)
+  set_target_properties(${target} PROPERTIES
+      SUFFIX .elf
+      RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/dos
+      LINK_DEPENDS ${DOS_LINKER_SCRIPT})
+  set(exe ${CMAKE_BINARY_DIR}/dos/${exe_name})
+  add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${CMAKE_OBJCOPY} -O binary $<TARGET_FILE:${target}> ${exe}
+      COMMAND ${CMAKE_COMMAND} -DFILE=${exe} -DLIMIT=${QVN_DOS_SIZE_LIMIT} -P ${DOS_SIZE_SCRIPT}
+      BYPRODUCTS ${exe}
+      VERBATIM)
+endfunction()
+
