@@ -3,8 +3,13 @@
 # through sudo), and says what it installs.
 set -euo pipefail
 
+# The host target, its tests and the built-in data's font; INTRO.EXE
+# (g++-multilib for the 32-bit headers that g++ -m16 reads); its tests in
+# DOSBox under a virtual X display.
 packages=(g++ cmake make pkg-config libsdl2-dev libadplug-dev libpng-dev zlib1g-dev
-          libgtest-dev console-data)
+          libgtest-dev console-data
+          g++-multilib
+          dosbox xvfb xauth xdotool x11-apps imagemagick)
 
 missing=()
 for p in "${packages[@]}"; do
