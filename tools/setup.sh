@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, where missing (as root or
 # through sudo), and says what it installs.
+#   tools/setup.sh        everything: both targets and their tests
+#   tools/setup.sh host   only what the simulated PC and its programs need
 set -euo pipefail
 
 # The host target, its tests and the built-in data's font; INTRO.EXE
 # (g++-multilib for the 32-bit headers that g++ -m16 reads); its tests in
 # DOSBox under a virtual X display.
 packages=(g++ cmake make pkg-config libsdl2-dev libadplug-dev libpng-dev zlib1g-dev
-          libgtest-dev console-data
-          g++-multilib
-          dosbox xvfb xauth xdotool x11-apps imagemagick)
+          libgtest-dev console-data)
+if [ "${1:-all}" != host ]; then
+  packages+=(g++-multilib dosbox xvfb xauth xdotool x11-apps imagemagick)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
