@@ -4,6 +4,30 @@
         .section .text.start, "ax"
         .globl  _start
 _start:
+        # A 386 or later, tested with 8086 instructions: FLAGS bits 12-15
+        # always read 1 on an 8086 and always 0 on a 286 in real mode.
+        pushf
+        pop     %cx
+        mov     %cx, %ax
+        and     $0x0FFF, %ax
+        push    %ax
+        popf
+        pushf
+        pop     %ax
+        and     $0xF000, %ax
+        cmp     $0xF000, %ax
+        je      no_386
+        mov     %cx, %ax
+        or      $0xF000, %ax
+        push    %ax
+        popf
+        pushf
+        pop     %ax
+        push    %cx
+        popf
+        test    $0xF000, %ax
+        jz      no_386
+
         cld
         mov     %cs, %ax
         mov     %ax, %es
@@ -42,3 +66,15 @@ _start:
 
 3:      calll   DosMain          # ends the program through DOS 4Ch
         hlt
+
+no_386:
+        push    %cs
+        pop     %ds
+        mov     $no_386_message, %dx
+        mov     $0x09, %ah               # DOS: write a "$"-terminated string
+        int     $0x21
+        mov     $0x4C01, %ax
+        int     $0x21
+
+no_386_message:
+        .ascii  "This program needs a 386 or later.\r\n$"
