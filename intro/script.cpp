@@ -19,10 +19,24 @@ constexpr std::uint16_t kBarColorIndex = 7;
 constexpr std::uint16_t kPauseMs = 500;
 constexpr std::uint16_t kTextPageOffset = 0;
 
+bool screenHandedBack = false;
+
+// On an early end (Ctrl-Break, Ctrl-C, a run-time error) once the script
+// has begun to change the screen: the music stopped, then mode 3 again, so
+// that DOS shows what follows in its standard colours with the cursor on.
+// The normal end hands the screen back itself.
+void HandBackScreen() {
+    if (screenHandedBack) return;
+    platform::StopMusic();
+    effects::SetTextMode();
+}
+
 }  // namespace
 
 void RunScript() {
     platform::CheckStack(0);
+    screenHandedBack = false;  // as at start-up, also for another run on the host
+    platform::AddExitProcedure(HandBackScreen);
     effects::SetCursorHidden(true);                          // 1: DOS screen's cursor off
     effects::FadeOut();                                      // 2: DOS screen to black
     effects::SetTextMode();                                  // 3: 80 x 25 colour text
@@ -38,6 +52,7 @@ void RunScript() {
     effects::FadeOut();                                      // 13: to black
     effects::SetTextMode();                                  // 14: standard palette, cursor
     platform::StopMusic();                                   // 15: vector back, chip silent
+    screenHandedBack = true;
     platform::FreeMusic();                                   // 16
 }                                                            // 17: exit code 0 (run time)
 

@@ -35,6 +35,9 @@ struct RunTimeState {
     bool vectorsSaved = false;
     std::array<ExitProcedure, kMaxExitProcedures> exitProcedures{};
     std::size_t exitProcedureCount = 0;
+    // A run-time error waiting for its line at the end of the exit sequence.
+    std::uint8_t error = 0;
+    hw::FarPtr errorAddress;
 };
 
 RunTimeState state;
@@ -112,18 +115,26 @@ void Halt(std::uint8_t exitCode) {
         state.exitProcedures[--state.exitProcedureCount]();
     }
     ConsoleShutdown();
+    // The error line comes after the exit procedures, so that it stands on
+    // the screen they hand back.
+    if (state.error != 0) {
+        const std::uint8_t error = state.error;
+        state.error = 0;
+        WriteDos("Runtime error ");
+        WriteDecimal3(error);
+        WriteDos(" at ");
+        WriteHex4(static_cast<std::uint16_t>(state.errorAddress.segment - hw::ImageSegment()));
+        hw::DosWriteChar(':');
+        WriteHex4(state.errorAddress.offset);
+        WriteDos(".\r\n");
+    }
     RestoreVectors();
     hw::EndProgram(exitCode);
 }
 
 void RunError(std::uint8_t error, hw::FarPtr address) {
-    WriteDos("Runtime error ");
-    WriteDecimal3(error);
-    WriteDos(" at ");
-    WriteHex4(static_cast<std::uint16_t>(address.segment - hw::ImageSegment()));
-    hw::DosWriteChar(':');
-    WriteHex4(address.offset);
-    WriteDos(".\r\n");
+    state.error = error;
+    state.errorAddress = address;
     Halt(error);
 }
 

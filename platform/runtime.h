@@ -19,7 +19,8 @@ void AddExitProcedure(ExitProcedure procedure);
 // back, DOS 4Ch with `exitCode`.
 [[noreturn]] void Halt(std::uint8_t exitCode);
 
-// "Runtime error NNN at SSSS:OOOO." through DOS, then Halt(error).
+// Halt(error), writing "Runtime error NNN at SSSS:OOOO." through DOS after
+// the exit procedures.
 [[noreturn]] void RunError(std::uint8_t error, hw::FarPtr address);
 
 inline constexpr std::uint8_t kErrorDivideByZero = 200;

@@ -81,8 +81,9 @@ public:
     void WriteBiosData(std::uint16_t offset, std::uint8_t value);
     // int 10h: 00h mode set (AL = 03h; bit 7 keeps the memory; other modes
     // are only recorded), 01h cursor shape, 02h/03h set/get cursor position
-    // (pages 0-7; page 0 is shown), 0Fh get mode. The BIOS data area holds
-    // what they set and answer.
+    // (pages 0-7; page 0 is shown), 0Eh teletype (page 0: the character at
+    // the cursor, controls 07h/08h/0Ah/0Dh, scrolling), 0Fh get mode. The
+    // BIOS data area holds what they set and answer.
     void VideoBios(Registers& regs);
     // int 16h: 00h read key (waits; throws std::runtime_error when no key
     // can ever come), 01h key waiting.
@@ -116,7 +117,7 @@ public:
     Nanoseconds Now() const;
     bool Exited() const;
     std::uint8_t ExitCode() const;
-    const std::string& DosOutput() const;            // captured DOS 02h output
+    const std::string& DosOutput() const;            // DOS 02h output, also shown at the cursor
     std::span<const std::uint8_t> TextMemory() const;  // 32 KiB at B800h
     DacColor Dac(std::uint8_t entry) const;
     bool DacIsDefault() const;           // all 256 entries as after a mode-3 set

@@ -22,7 +22,12 @@ enum class VideoFunction : std::uint8_t {
     GetMode = 0x0F,
 };
 
-constexpr std::uint8_t kBell = 0x07;
+enum Control : std::uint8_t {
+    kBell = 0x07,
+    kBackspace = 0x08,
+    kLineFeed = 0x0A,
+    kCarriageReturn = 0x0D,
+};
 
 enum class KeyboardFunction : std::uint8_t {
     ReadKey = 0x00,
@@ -67,6 +72,44 @@ void Machine::Impl::SetCursorPosition(int page, std::uint8_t column, std::uint8_
 void Machine::Impl::SetCursorShape(std::uint16_t cx) {
     bios.set_cursor_shape(cx);
     vga.SetCursorShape(now, cx);
+}
+
+void Machine::Impl::Teletype(std::uint8_t c) {
+    // The character goes where the cursor is and keeps the cell's
+    // attribute; a line feed on the last row scrolls the screen up, the new
+    // row blank in the attribute of the cell under the cursor.
+    const int columns = bios.columns();
+    const int rows = bios.rows_minus_one() + 1;
+    int column = bios.cursor_column(0);
+    int row = bios.cursor_row(0);
+    const auto cell = [columns](int x, int y) { return static_cast<std::uint32_t>(2 * (y * columns + x)); };
+    const auto lineFeed = [&] {
+        if (row + 1 < rows) {
+            ++row;
+            return;
+        }
+        const std::uint8_t attribute = vga.ReadText(cell(column, row) + 1);
+        for (std::uint32_t i = cell(0, 1); i < cell(0, rows); ++i) {
+            vga.WriteText(now, i - cell(0, 1), vga.ReadText(i));
+        }
+        for (int x = 0; x < columns; ++x) {
+            vga.WriteText(now, cell(x, row), ' ');
+            vga.WriteText(now, cell(x, row) + 1, attribute);
+        }
+    };
+    switch (c) {
+        case kBell: ++beeps; break;
+        case kBackspace: column = std::max(column - 1, 0); break;
+        case kLineFeed: lineFeed(); break;
+        case kCarriageReturn: column = 0; break;
+        default:
+            vga.WriteText(now, cell(column, row), c);
+            if (++column >= columns) {
+                column = 0;
+                lineFeed();
+            }
+    }
+    SetCursorPosition(0, static_cast<std::uint8_t>(column), static_cast<std::uint8_t>(row));
 }
 
 void Machine::Impl::LoadPowerOnScreen() {
@@ -137,10 +180,7 @@ void Machine::VideoBios(Registers& regs) {
             regs.cx = m.bios.cursor_shape();
             break;
         }
-        case VideoFunction::Teletype:
-            // Only the bell is emulated: it sounds the speaker and moves nothing.
-            if (Low(regs.ax) == kBell) ++m.beeps;
-            break;
+        case VideoFunction::Teletype: m.Teletype(Low(regs.ax)); break;
         case VideoFunction::GetMode:
             regs.ax = Word(Low(m.bios.columns()), m.bios.video_mode());
             regs.bx = Word(m.bios.active_page(), Low(regs.bx));
@@ -204,7 +244,9 @@ std::string_view Machine::CommandTail() const { return impl_->options.commandTai
 
 void Machine::DosWriteChar(char c) {
     Impl& m = *impl_;
+    if (m.now >= m.nextEvent) m.HandleDueEvents();
     m.dosOutput += c;
+    m.Teletype(static_cast<std::uint8_t>(c));
     m.Advance(kDosCallTime);
     if (m.InterruptsWaiting()) m.TakeInterrupts();
 }

@@ -65,6 +65,8 @@ struct Machine::Impl {
     void SetMode3(bool clear);
     // int 10h 02h: the page's record; the adapter's cursor for the shown page.
     void SetCursorPosition(int page, std::uint8_t column, std::uint8_t row);
+    // int 10h 0Eh in page 0, which DOS character output goes through too.
+    void Teletype(std::uint8_t c);
     void SetCursorShape(std::uint16_t cx);
     void LoadPowerOnScreen();
 

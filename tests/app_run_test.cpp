@@ -27,9 +27,11 @@ double Number(const std::string& json, const std::string& name) {
     return text ? std::stod(*text) : std::nan("");
 }
 
-// Every field that tells the machine was handed back as DOS expects it.
+// Every field that tells the machine was handed back as DOS expects it:
+// after the normal end and after an early one alike.
 void ExpectCleanMachine(const std::string& json) {
-    for (const char* name : {"vectors_restored", "opl_silent", "interrupts_enabled"}) {
+    for (const char* name : {"vectors_restored", "opl_silent", "interrupts_enabled", "palette_default",
+                             "cursor_visible", "text_mode"}) {
         EXPECT_EQ(Field(json, name), "true") << name << " in\n" << json;
     }
 }
@@ -55,9 +57,6 @@ TEST_F(IntroRun, EndsWithExitCode0AndTheScreenAsDosHadIt) {
     EXPECT_EQ(result_.status, 0) << result_.err;
     EXPECT_EQ(Field(summary_, "exit_code"), "0");
     ExpectCleanMachine(summary_);
-    for (const char* name : {"palette_default", "cursor_visible", "text_mode"}) {
-        EXPECT_EQ(Field(summary_, name), "true") << name << " in\n" << summary_;
-    }
     EXPECT_EQ(Field(summary_, "keys_left"), "0");
     // Bars end at 2 s; wipe, credit line and fades take some ten seconds more.
     EXPECT_GT(Number(summary_, "virtual_seconds"), 6.0);
