@@ -168,6 +168,21 @@ TEST(MusicEffects, InstrumentCellSetsTheInstrumentAndNothingElse) {
     EXPECT_EQ(log[RowTick(1)], (Writes{{0xB4, 0}, {0xA4, 0x72}, {0xB4, 0x31}})) << "fine tune 7 of instrument 5";
 }
 
+TEST(MusicNotes, SlideAndKeyOffAfterAnInstrumentChangeRewriteTheLastNotesKeyAndBlock) {
+    Module module;
+    module.Cell(0, 0, 3, Module::Note(4, 0))   // C-4: 16Bh, B3 = 31h
+        .Cell(0, 1, 3, 0x80, 0x02)             // instrument 2: B3 := 0 on the chip only
+        .Cell(0, 2, 3, 0, 0x12)                // up 2: 16Dh, key and block of the C-4
+        .Cell(0, 3, 3, 0x80, 0x01)             // instrument 1
+        .Cell(0, 4, 3, 0x7F);                  // key off: the C-4's block without the key bit
+    Rig rig;
+    const auto log = rig.Play(module, RowTick(4));
+    EXPECT_EQ(log[RowTick(1)].front(), (W{0xB3, 0x00}));
+    EXPECT_EQ(log[RowTick(2)], (Writes{{0xA3, 0x6D}, {0xB3, 0x31}}));
+    EXPECT_EQ(log[RowTick(3)].front(), (W{0xB3, 0x00}));
+    EXPECT_EQ(log[RowTick(4)], (Writes{{0xB3, 0x11}}));
+}
+
 // Rows of channel 0 tell which pattern played: C-4 in pattern 0, D-4 in 1,
 // E-4 in 2, F-4 in 3 (A0h values 6Bh, 98h, CAh, E5h).
 Module Marked(int patterns) {

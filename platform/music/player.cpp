@@ -52,7 +52,8 @@ void SetInstrument(Player& p, int c, std::uint8_t number) {
     const Instrument r = InstrumentAt(p.module, number);
     const int car = opl2::CarrierOffset(c);
     const int mod = opl2::ModulatorOffset(c);
-    ch.keyBlock = 0;
+    // Key off on the chip only: the channel keeps its last B0h value, which
+    // a later slide or key off writes again.
     Write(Reg(opl2::kKeyBlock, c), 0);
     Write(Reg(opl2::kFeedbackConnection, c), FeedbackConnection(r));
     Write(Reg(opl2::kCharacteristic, car), CarrierCharacteristic(r));
