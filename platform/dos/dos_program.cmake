@@ -15,7 +15,7 @@ set(QVN_DOS_CODE_FLAGS
     -ffunction-sections -fdata-sections -flto)
 set(QVN_DOS_DIR ${CMAKE_CURRENT_LIST_DIR})
 set(QVN_DOS_STACK_BYTES 16384)
-set(QVN_DOS_SIZE_LIMIT 32768)
+set(QVN_DOS_SIZE_LIMIT 16384)  # bytes; the packed data keeps INTRO.EXE near 11 KB
 
 file(GLOB DOS_LAYER_SOURCES CONFIGURE_DEPENDS
      ${QVN_DOS_DIR}/*.cpp ${QVN_DOS_DIR}/*.S)

@@ -57,6 +57,9 @@ _start:
         movzwl  %sp, %esp
         xor     %ebp, %ebp
 
+        # The built-in data, stored packed, into its storage in the BSS.
+        calll   _ZN8platform17UnpackBuiltInDataEv   # platform::UnpackBuiltInData()
+
         mov     $__init_array_start, %si
 2:      cmp     $__init_array_end, %si
         jae     3f
