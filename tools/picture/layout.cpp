@@ -108,7 +108,7 @@ constexpr Rule RuleAt(int row, int column) {
     if (const Pillar* p = PillarAt(row, column)) {
         return Exact(p->shades[static_cast<std::size_t>(row - p->firstRow)], "shade pillar");
     }
-    if (row == 18) return Blank("blank row 18 beside the pillars");
+    if (row == kLastLogoRow + 1) return Blank("blank row 18 beside the pillars");
     if (row == 19) {
         return AnyHolds(kUpperFrameLine, column) ? Exact(U'─', "upper frame line") : Blank("blank beside a frame post");
     }
