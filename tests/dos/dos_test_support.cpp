@@ -1,0 +1,25 @@
+#include "tests/dos/dos_test_support.h"
+
+#include <stdexcept>
+
+namespace dostest {
+namespace {
+
+// The simulated PC runs a whole intro in well under a second headless; with
+// every frame written as PNG, in a few.
+constexpr Milliseconds kSimulationTimeout(60000);
+
+}  // namespace
+
+int RunSimulatedIntro(const std::vector<std::string>& options, const std::filesystem::path& folder) {
+    ProcessSpec spec;
+    spec.argv = {QVN_HOST_INTRO, "--headless"};
+    spec.argv.insert(spec.argv.end(), options.begin(), options.end());
+    spec.workingDirectory = folder;
+    spec.output = folder / "intro.log";
+    const auto status = RunProcess(spec, kSimulationTimeout);
+    if (!status) throw std::runtime_error("the simulated intro did not end");
+    return *status;
+}
+
+}  // namespace dostest

@@ -1,0 +1,50 @@
+// What the DOSBox tests share: the programs under test and the helpers,
+// keeping a failed run's files, and the simulated PC.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "tests/dos/dosbox_runner.h"
+
+namespace dostest {
+
+inline std::filesystem::path IntroExe() { return QVN_INTRO_EXE; }
+// The small .COM programs of tests/dos/com, by their DOS names.
+inline std::filesystem::path Helper(const std::string& name) { return std::filesystem::path(QVN_DOS_HELPERS_DIR) / name; }
+
+// The PC timer's tick: 65536 periods of its 1193182 Hz clock.
+inline constexpr double kTickSeconds = 65536.0 / 1193182.0;
+
+// A whole headless run of the intro takes about 7 s of wall time.
+inline constexpr Milliseconds kRunTimeout(60000);
+
+// Keeps a DOSBox run's folder when the test has failed, and says where.
+class KeepOnFailure {
+public:
+    explicit KeepOnFailure(DosBox& dosbox) : dosbox_(dosbox) {}
+    ~KeepOnFailure() {
+        if (::testing::Test::HasFailure()) {
+            dosbox_.Keep();
+            std::cerr << "DOSBox run kept in " << dosbox_.Folder() << '\n';
+        }
+    }
+
+private:
+    DosBox& dosbox_;
+};
+
+// Appends lines to a batch file's lines.
+inline void Append(std::vector<std::string>& lines, const std::vector<std::string>& more) {
+    lines.insert(lines.end(), more.begin(), more.end());
+}
+
+// Runs the simulated PC's intro (build-dos/app/intro) headless in `folder`
+// with `options`; returns its exit status.
+int RunSimulatedIntro(const std::vector<std::string>& options, const std::filesystem::path& folder);
+
+}  // namespace dostest

@@ -1,0 +1,36 @@
+// DOSBox's window on a test's Xvfb display: keys sent to it and screenshots
+// (Ctrl+F5) read back from its captures folder.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/dos/dosbox_runner.h"
+#include "tests/dos/png_image.h"
+#include "tests/dos/xvfb_session.h"
+
+namespace dostest {
+
+class DosBoxWindow {
+public:
+    // Waits for the window of a started DOSBox; throws when it does not come.
+    DosBoxWindow(const XvfbSession& display, DosBox& dosbox);
+
+    void Press(const std::vector<std::string>& keys) const { display_.PressKeys(window_, keys); }
+    // Takes a screenshot and reads it; nullopt when none arrived in time.
+    std::optional<RgbImage> Screenshot();
+    // Asks for a screenshot without waiting for it.
+    void RequestScreenshot() const { Press({"ctrl", "F5"}); }
+
+private:
+    const XvfbSession& display_;
+    DosBox& dosbox_;
+    std::string window_;
+};
+
+// DOSBox drops keys sent right after its window appears: the first capture
+// key worked 1.5 s later.
+inline constexpr Milliseconds kKeysReadyAfterWindow(1500);
+
+}  // namespace dostest
