@@ -15,6 +15,8 @@ struct Opl2::Impl {
     std::uint8_t index = 0;
     Nanoseconds latest = 0;
     std::vector<Write> log;
+    bool keepLog = true;
+    std::function<void(const Write&)> sink;
     Opl2Timers timers;
     Opl2Feed feed;
     std::optional<Opl2Renderer> renderer;  // absent without synthesis
@@ -42,7 +44,8 @@ void Opl2::WriteData(Nanoseconds now, std::uint8_t value) {
     Impl& m = *impl_;
     const Nanoseconds t = m.At(now);
     const std::uint8_t reg = m.index;
-    m.log.push_back({t, reg, value});
+    const Write write{t, reg, value};
+    if (m.keepLog) m.log.push_back(write);
     m.regs.r[reg] = value;
     if (reg >= 0x02 && reg <= 0x04) m.timers.Write(t, reg, m.regs);
     if (m.renderer) {
@@ -50,6 +53,7 @@ void Opl2::WriteData(Nanoseconds now, std::uint8_t value) {
             m.renderer->Queue(w);
         }
     }
+    if (m.sink) m.sink(write);
 }
 
 std::uint8_t Opl2::ReadStatus(Nanoseconds now) { return impl_->timers.Status(impl_->At(now)); }
@@ -73,6 +77,13 @@ std::uint64_t Opl2::SamplesMade() const {
 }
 
 const std::vector<Opl2::Write>& Opl2::Log() const { return impl_->log; }
+
+void Opl2::KeepLog(bool keep) {
+    impl_->keepLog = keep;
+    if (!keep) std::vector<Write>().swap(impl_->log);
+}
+
+void Opl2::OnWrite(std::function<void(const Write&)> sink) { impl_->sink = std::move(sink); }
 
 std::uint8_t Opl2::Register(std::uint8_t reg) const { return impl_->regs.r[reg]; }
 

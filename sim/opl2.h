@@ -52,6 +52,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <vector>
@@ -155,7 +156,15 @@ public:
     // All samples made since power-on, taken or not (0 without synthesis).
     std::uint64_t SamplesMade() const;
 
+    // The writes kept: every one since power-on, unless KeepLog(false).
     const std::vector<Write>& Log() const;
+    // Off: the log is dropped and no longer kept, so that memory stays flat
+    // however long the machine runs.
+    void KeepLog(bool keep);
+    // Called with each write as it is made (after the log, the registers
+    // and the synthesis have taken it); it must not call back into the
+    // machine.
+    void OnWrite(std::function<void(const Write&)> sink);
     std::uint8_t Register(std::uint8_t reg) const;  // last value written
     const Opl2Registers& RegisterFile() const;
     // No channel keyed on and no rhythm drum set: no note is playing (a
