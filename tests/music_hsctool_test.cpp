@@ -69,13 +69,10 @@ TEST_F(Hsctool, RefusesFilesThatAreNotPlayableModules) {
     };
     std::vector<std::uint8_t> tooLong(59189, 0);
     tooLong[hsc::kOrderOffset] = 0xFF;
-    std::vector<std::uint8_t> noEndMark = Bytes(Module());
-    for (int i = 0; i < 51; ++i) noEndMark[hsc::kOrderOffset + i] = 0;
     const Case cases[] = {
         {"empty", {}},
         {"short of the order list", std::vector<std::uint8_t>(1586, 0xFF)},
         {"too long", tooLong},
-        {"no end mark", noEndMark},
         {"pattern beyond the file", Bytes(Module(1).Order({0, 1, 0xFF}))},
         {"no pattern at all", Bytes(Module(0).Order({0, 0xFF}))},
         {"order jump to a missing pattern", Bytes(Module(1).Order({0, 0x83, 0xFF, 7, 0xFF}))},

@@ -34,9 +34,11 @@ const char* const kUsage =
     "      time per tick\n"
     "\n"
     "Every FILE.hsc is checked first: a file that is not a playable module\n"
-    "(wrong size, no end mark, a pattern beyond the file on the song's path)\n"
-    "is refused.\n"
-    "Exit status: 0 done, 1 bad file or failed command, 2 usage error.\n";
+    "(wrong size, a song position that leads only to jumps and end marks, a\n"
+    "pattern beyond the file on the song's path) is refused. Output files are\n"
+    "written whole or not at all: under a temporary name, renamed at the end.\n"
+    "Exit status: 0 done, 1 bad file or failed command (a write that failed\n"
+    "too), 2 usage error or an output file that cannot be written.\n";
 
 namespace {
 

@@ -1,12 +1,15 @@
 #include "app/hsctool/commands.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
+#include "app/common/output_file.h"
+#include "app/common/wav_writer.h"
 #include "app/hsctool/checked_module.h"
 #include "app/hsctool/module_file.h"
 #include "app/hsctool/playback.h"
-#include "app/hsctool/wav.h"
+#include "app/hsctool/text_out.h"
 #include "tools/score/score.h"
 
 namespace hsctool {
@@ -14,22 +17,43 @@ namespace {
 
 constexpr double kLongestDefaultRender = 600;
 constexpr int kDefaultTraceTicks = 64;
+// Far above any score of 50 patterns, however richly commented.
+constexpr std::size_t kLargestScore = 16 * 1024 * 1024;
 
 sim::Opl2::Core CoreNamed(const std::string& name) {
     return name == "fast" ? sim::Opl2::Core::Fast : sim::Opl2::Core::Nuked;
 }
 
+int Failed(const app_common::OutputError& e) {
+    std::fprintf(stderr, "hsctool: %s\n", e.what());
+    return kExitFailed;
+}
+
 }  // namespace
+
+int CheckOutput(const std::string& path) {
+    if (const auto why = app_common::WhyNotWritable(path)) {
+        std::fprintf(stderr, "hsctool: cannot write %s: %s\n", path.c_str(), why->c_str());
+        return kExitUsage;
+    }
+    return kExitDone;
+}
 
 int RunRender(const CommandLine& line) {
     const std::optional<CheckedModule> module = LoadModule(line.files[0]);
     if (!module) return kExitFailed;
     const double seconds = line.seconds.value_or(
         std::min(kLongestDefaultRender, static_cast<double>(module->walk.PassTicks()) * kTickSeconds));
-    const std::vector<std::int16_t> samples = RenderSamples(module->bytes, seconds, CoreNamed(line.opl));
-    if (!WriteWav(line.files[1], samples, sim::Opl2::kSampleRate)) {
-        std::fprintf(stderr, "hsctool: cannot write %s\n", line.files[1].c_str());
-        return kExitFailed;
+    try {
+        const auto expected = static_cast<std::uint64_t>(std::llround(seconds * sim::Opl2::kSampleRate));
+        app_common::WavWriter wav(line.files[1], sim::Opl2::kSampleRate, expected);
+        RenderSamples(module->bytes, seconds, CoreNamed(line.opl), [&](std::span<const std::int16_t> samples) {
+            wav.Append(samples);
+            return !wav.Failed();
+        });
+        wav.Close();
+    } catch (const app_common::OutputError& e) {
+        return Failed(e);
     }
     return kExitDone;
 }
@@ -37,21 +61,29 @@ int RunRender(const CommandLine& line) {
 int RunTrace(const CommandLine& line) {
     const std::optional<CheckedModule> module = LoadModule(line.files[0]);
     if (!module) return kExitFailed;
-    const TickWrites ticks = TraceTicks(module->bytes, line.ticks.value_or(kDefaultTraceTicks));
-    for (std::size_t k = 0; k < ticks.size(); ++k) {
-        std::printf("tick %zu\n", k);
-        for (const sim::Opl2::Write& w : ticks[k]) std::printf("%02X %02X\n", w.reg, w.value);
-    }
-    return kExitDone;
+    TextOut out;
+    TraceTicks(module->bytes, line.ticks.value_or(kDefaultTraceTicks),
+               [&](int tick, std::span<const sim::Opl2::Write> writes) {
+                   out.Printf("tick %d\n", tick);
+                   for (const sim::Opl2::Write& w : writes) out.Printf("%02X %02X\n", w.reg, w.value);
+                   return !out.Failed();
+               });
+    return out.Finish();
 }
 
 int RunBuild(const CommandLine& line) {
-    const std::optional<std::string> text = ReadText(line.files[0]);
-    if (!text) {
-        std::fprintf(stderr, "hsctool: cannot read %s\n", line.files[0].c_str());
+    const FileBytes file = ReadFileBytes(line.files[0], kLargestScore);
+    if (!file.error.empty()) {
+        std::fprintf(stderr, "hsctool: cannot read %s: %s\n", line.files[0].c_str(), file.error.c_str());
         return kExitFailed;
     }
-    const score::BuildResult built = score::Build(*text);
+    if (file.larger) {
+        std::fprintf(stderr, "hsctool: %s: more than %zu bytes, larger than any score\n", line.files[0].c_str(),
+                     kLargestScore);
+        return kExitFailed;
+    }
+    const std::string text(file.bytes.begin(), file.bytes.end());
+    const score::BuildResult built = score::Build(text);
     if (!built.error.empty() || built.module.empty()) {
         std::fprintf(stderr, "hsctool: %s: %s\n", line.files[0].c_str(),
                      built.error.empty() ? "no module built" : built.error.c_str());
@@ -62,9 +94,10 @@ int RunBuild(const CommandLine& line) {
         std::fprintf(stderr, "hsctool: %s: %s\n", line.files[0].c_str(), check.error.c_str());
         return kExitFailed;
     }
-    if (!WriteBytes(line.files[1], built.module)) {
-        std::fprintf(stderr, "hsctool: cannot write %s\n", line.files[1].c_str());
-        return kExitFailed;
+    try {
+        app_common::WriteWholeFile(line.files[1], built.module);
+    } catch (const app_common::OutputError& e) {
+        return Failed(e);
     }
     return kExitDone;
 }
@@ -72,9 +105,9 @@ int RunBuild(const CommandLine& line) {
 int RunDump(const CommandLine& line) {
     const std::optional<CheckedModule> module = LoadModule(line.files[0]);
     if (!module) return kExitFailed;
-    const std::string text = score::Dump(module->bytes);
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    return kExitDone;
+    TextOut out;
+    out.Put(score::Dump(module->bytes));
+    return out.Finish();
 }
 
 }  // namespace hsctool

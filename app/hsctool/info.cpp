@@ -6,6 +6,7 @@
 #include "app/hsctool/checked_module.h"
 #include "app/hsctool/commands.h"
 #include "app/hsctool/playback.h"
+#include "app/hsctool/text_out.h"
 #include "platform/music/hsc_module.h"
 
 namespace hsctool {
@@ -75,25 +76,26 @@ Usage FindUsage(const CheckedModule& module) {
 int RunInfo(const CommandLine& line) {
     const std::optional<CheckedModule> module = LoadModule(line.files[0]);
     if (!module) return kExitFailed;
+    TextOut out;
     const std::uint8_t* bytes = module->bytes.data();
-    std::printf("size: %zu bytes\n", module->bytes.size());
-    std::printf("patterns in file: %d\n", hsc::PatternCount(module->bytes.size()));
-    std::printf("order list:");
+    out.Printf("size: %zu bytes\n", module->bytes.size());
+    out.Printf("patterns in file: %d\n", hsc::PatternCount(module->bytes.size()));
+    out.Printf("order list:");
     for (int i = 0; i < hsc::kOrderBytes; ++i) {
         const std::uint8_t entry = hsc::OrderEntry(bytes, i);
-        std::printf(" %02X", entry);
+        out.Printf(" %02X", entry);
         if (hsc::IsEndMark(entry)) break;
     }
-    std::printf("\nsong path (position:pattern):");
-    for (const SongStep& step : module->walk.pass) std::printf(" %d:%d", step.position, step.pattern);
-    std::printf(", then on from position %d\n", module->walk.pass[module->walk.loopStart].position);
+    out.Printf("\nsong path (position:pattern):");
+    for (const SongStep& step : module->walk.pass) out.Printf(" %d:%d", step.position, step.pattern);
+    out.Printf(", then on from position %d\n", module->walk.pass[module->walk.loopStart].position);
     const long ticks = module->walk.PassTicks();
-    std::printf("one pass: %ld ticks, %.1f s\n", ticks, static_cast<double>(ticks) * kTickSeconds);
+    out.Printf("one pass: %ld ticks, %.1f s\n", ticks, static_cast<double>(ticks) * kTickSeconds);
     const Usage usage = FindUsage(*module);
-    std::printf("patterns played: %s\n", Ranges(usage.patterns).c_str());
-    std::printf("channels with notes: %s\n", Ranges(usage.channels).c_str());
-    std::printf("instruments sounded: %s\n", Ranges(usage.instruments).c_str());
-    return kExitDone;
+    out.Printf("patterns played: %s\n", Ranges(usage.patterns).c_str());
+    out.Printf("channels with notes: %s\n", Ranges(usage.channels).c_str());
+    out.Printf("instruments sounded: %s\n", Ranges(usage.instruments).c_str());
+    return out.Finish();
 }
 
 }  // namespace hsctool

@@ -4,11 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "app/common/process.h"
 #include "app/hsctool/command_line.h"
 #include "app/hsctool/commands.h"
+#include "app/hsctool/text_out.h"
 
 int main(int argc, char** argv) {
     using namespace hsctool;
+    app_common::ReserveStandardDescriptors();
+    // An interrupted build or render leaves no temporary file behind.
+    app_common::CatchInterrupts(app_common::OnInterrupt::Exit);
     const std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     const std::optional<CommandLine> line = ParseCommandLine(args, error);
@@ -17,10 +22,14 @@ int main(int argc, char** argv) {
         return kExitUsage;
     }
     if (line->help) {
-        std::fputs(kUsage, stdout);
-        return kExitDone;
+        TextOut out;
+        out.Put(kUsage);
+        return out.Finish();
     }
     const std::string& c = line->command;
+    if (c == "render" || c == "build") {
+        if (const int status = CheckOutput(line->files[1]); status != kExitDone) return status;
+    }
     if (c == "render") return RunRender(*line);
     if (c == "trace") return RunTrace(*line);
     if (c == "build") return RunBuild(*line);

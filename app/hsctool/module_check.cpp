@@ -66,6 +66,13 @@ PatternFlow Flow(const std::uint8_t* module, int position, int pattern, int& spe
 
 }  // namespace
 
+std::string TooLargeError(std::optional<std::uint64_t> size) {
+    const std::string most = N(hsc::kMaxModuleBytes);
+    const std::string of = N(hsc::kMaxPatterns) + " patterns and a trailing byte";
+    if (!size) return "not an HSC module: more than the " + most + " bytes of " + of;
+    return "not an HSC module: " + std::to_string(*size) + " bytes, more than the " + most + " of " + of;
+}
+
 long SongWalk::PassTicks() const {
     long ticks = 0;
     for (const SongStep& step : pass) ticks += step.ticks;
@@ -80,17 +87,12 @@ ModuleCheck CheckModule(std::span<const std::uint8_t> bytes) {
         return check;
     }
     if (bytes.size() > hsc::kMaxModuleBytes) {
-        check.error = "not an HSC module: " + N(bytes.size()) + " bytes, more than the " +
-                      N(hsc::kMaxModuleBytes) + " of " + N(hsc::kMaxPatterns) + " patterns";
+        check.error = TooLargeError(bytes.size());
         return check;
     }
+    // No end mark is needed: a jump may close the loop, and past position
+    // 49 the song wraps to 0. The walk below finds the loop either way.
     const std::uint8_t* module = bytes.data();
-    bool endMark = false;
-    for (int i = 0; i < hsc::kOrderBytes; ++i) endMark |= hsc::IsEndMark(hsc::OrderEntry(module, i));
-    if (!endMark) {
-        check.error = "not an HSC module: the order list has no end mark (a byte of B2h or above)";
-        return check;
-    }
     const int patterns = hsc::PatternCount(bytes.size());
     std::array<int, hsc::kSongPositions> stepAt;
     stepAt.fill(-1);

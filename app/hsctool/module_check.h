@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -33,5 +34,8 @@ struct ModuleCheck {
 };
 
 ModuleCheck CheckModule(std::span<const std::uint8_t> bytes);
+
+// The error for a file larger than any module, of `size` bytes if known.
+std::string TooLargeError(std::optional<std::uint64_t> size);
 
 }  // namespace hsctool

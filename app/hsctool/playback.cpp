@@ -25,70 +25,75 @@ constexpr std::uint32_t kSliceMicroseconds = 1000;
 
 }  // namespace
 
-std::vector<std::int16_t> RenderSamples(std::span<const std::uint8_t> module, double seconds,
-                                        sim::Opl2::Core core) {
+std::uint64_t RenderSamples(std::span<const std::uint8_t> module, double seconds, sim::Opl2::Core core,
+                            const SampleSink& sink) {
     sim::Machine machine(QuietMachine(true, core));
-    std::vector<std::int16_t> samples;
-    const auto wanted = static_cast<std::size_t>(std::llround(seconds * sim::Opl2::kSampleRate));
-    samples.reserve(wanted);
+    machine.Opl().KeepLog(false);
+    const auto wanted = static_cast<std::uint64_t>(std::llround(seconds * sim::Opl2::kSampleRate));
+    std::uint64_t handed = 0;
     platform::sim_target::RunBare(machine, [&] {
         hw::EnableInterrupts();
         const sim::Nanoseconds start = machine.Now();
         const sim::Nanoseconds end = start + static_cast<sim::Nanoseconds>(seconds * sim::kSecond);
         platform::StartMusic(module.data());
-        while (machine.Now() < end) {
+        bool more = true;
+        while (more && machine.Now() < end && handed < wanted) {
             const sim::Nanoseconds left = end - machine.Now();
             hw::WaitMicroseconds(static_cast<std::uint32_t>(
                 std::min<sim::Nanoseconds>(left / sim::kMicrosecond + 1, 100 * kSliceMicroseconds)));
             machine.Opl().RunUntil(machine.Now());
             const std::vector<std::int16_t> made = machine.Opl().TakeSamples();
-            samples.insert(samples.end(), made.begin(), made.end());
+            const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(made.size(), wanted - handed));
+            handed += take;
+            more = sink(std::span(made).first(take));
         }
         platform::StopMusic();
     });
-    if (samples.size() > wanted) samples.resize(wanted);
-    return samples;
+    return handed;
 }
 
-TickWrites TraceTicks(std::span<const std::uint8_t> module, int ticks) {
+void TraceTicks(std::span<const std::uint8_t> module, int ticks, const TickSink& sink) {
     sim::Machine machine(QuietMachine(false));
-    TickWrites writes;
-    const auto& log = machine.Opl().Log();
+    machine.Opl().KeepLog(false);
+    std::vector<sim::Opl2::Write> writes;
+    machine.Opl().OnWrite([&](const sim::Opl2::Write& w) { writes.push_back(w); });
+    int tick = 0;
+    auto hand = [&] {
+        const bool more = sink(tick++, writes);
+        writes.clear();
+        return more;
+    };
     platform::sim_target::RunBare(machine, [&] {
         hw::EnableInterrupts();
-        std::size_t from = log.size();
-        auto take = [&] {
-            writes.emplace_back(log.begin() + static_cast<std::ptrdiff_t>(from), log.end());
-            from = log.size();
-        };
         platform::StartMusic(module.data());
         const std::uint64_t base = machine.TicksDelivered();
-        take();
-        for (int k = 1; k <= ticks; ++k) {
+        bool more = hand();
+        for (int k = 1; more && k <= ticks; ++k) {
             while (machine.TicksDelivered() < base + static_cast<std::uint64_t>(k)) {
                 hw::WaitMicroseconds(kSliceMicroseconds);
             }
-            take();
+            more = hand();
         }
         platform::StopMusic();
     });
-    return writes;
 }
 
 std::vector<StepCost> MeasureSteps(std::span<const std::uint8_t> module, int ticks) {
     sim::Machine machine(QuietMachine(false));
+    machine.Opl().KeepLog(false);
+    int writes = 0;
+    machine.Opl().OnWrite([&](const sim::Opl2::Write&) { ++writes; });
     std::vector<StepCost> costs;
     costs.reserve(static_cast<std::size_t>(ticks));
-    const auto& log = machine.Opl().Log();
     platform::sim_target::RunBare(machine, [&] {
         platform::StartMusic(module.data(), /*polling=*/true);
         for (int k = 0; k < ticks; ++k) {
-            const std::size_t before = log.size();
+            const int before = writes;
             const auto t0 = std::chrono::steady_clock::now();
             platform::PollMusic();
             const auto t1 = std::chrono::steady_clock::now();
             costs.push_back({std::chrono::duration_cast<std::chrono::nanoseconds>(t1 - t0).count(),
-                             static_cast<int>(log.size() - before)});
+                             writes - before});
         }
         platform::StopMusic();
     });

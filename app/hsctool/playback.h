@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -13,14 +14,18 @@ namespace hsctool {
 // One timer tick, 1193182 / 65536 Hz.
 inline constexpr double kTickSeconds = 65536.0 / 1193182.0;
 
-// StartMusic, then `seconds` of virtual time: the OPL2 samples (mono).
-std::vector<std::int16_t> RenderSamples(std::span<const std::uint8_t> module, double seconds,
-                                        sim::Opl2::Core core);
+// StartMusic, then `seconds` of virtual time: the OPL2 samples (mono),
+// handed to `sink` as they are made; a sink that returns false ends the
+// rendering there. Returns the number of samples handed over.
+using SampleSink = std::function<bool(std::span<const std::int16_t>)>;
+std::uint64_t RenderSamples(std::span<const std::uint8_t> module, double seconds, sim::Opl2::Core core,
+                            const SampleSink& sink);
 
-// The register writes of StartMusic (entry 0) and of each of the next
-// `ticks` timer ticks (entries 1..ticks).
-using TickWrites = std::vector<std::vector<sim::Opl2::Write>>;
-TickWrites TraceTicks(std::span<const std::uint8_t> module, int ticks);
+// The register writes of StartMusic (tick 0) and of each of the next
+// `ticks` timer ticks (1..ticks), handed to `sink` tick by tick; a sink
+// that returns false ends the trace there.
+using TickSink = std::function<bool(int tick, std::span<const sim::Opl2::Write> writes)>;
+void TraceTicks(std::span<const std::uint8_t> module, int ticks, const TickSink& sink);
 
 // The music stepped by hand (polling) for `ticks` steps: host nanoseconds
 // and OPL writes of each step.

@@ -6,6 +6,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/common/process.h"
 #include "app/intro/key_words.h"
 #include "app/intro/options.h"
 #include "app/intro/output_paths.h"
@@ -32,6 +33,11 @@ std::unique_ptr<app::Window> OpenWindow(const app::Options& options) {
 }
 
 int Main(const std::vector<std::string_view>& args) {
+    app_common::ReserveStandardDescriptors();
+    // SIGINT and SIGTERM end the run at the next frame with its outputs
+    // complete; a second one ends the program at once (SDL, finding this
+    // handler in place, leaves the signals alone).
+    app_common::CatchInterrupts(app_common::OnInterrupt::Stop);
     auto parsed = app::ParseOptions(args);
     if (const auto* error = std::get_if<app::UsageError>(&parsed)) {
         std::cerr << "intro: " << error->message << '\n';

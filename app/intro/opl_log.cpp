@@ -2,8 +2,6 @@
 
 #include <cinttypes>
 #include <cstdio>
-#include <fstream>
-#include <stdexcept>
 
 namespace app {
 
@@ -16,11 +14,10 @@ std::string FormatOplWrite(const sim::Opl2::Write& write) {
     return line;
 }
 
-void WriteOplLog(const std::filesystem::path& path, const std::vector<sim::Opl2::Write>& writes) {
-    std::ofstream out(path, std::ios::trunc);
-    for (const auto& write : writes) out << FormatOplWrite(write) << '\n';
-    out.close();
-    if (!out) throw std::runtime_error("cannot write " + path.string());
+void OplLogFile::Add(const sim::Opl2::Write& write) {
+    std::string line = FormatOplWrite(write);
+    line += '\n';
+    file_.Write(line);
 }
 
 }  // namespace app

@@ -4,15 +4,26 @@
 
 #include <filesystem>
 #include <string>
-#include <vector>
 
+#include "app/common/output_file.h"
 #include "sim/opl2.h"
 
 namespace app {
 
 std::string FormatOplWrite(const sim::Opl2::Write& write);
 
-// Throws std::runtime_error when the file cannot be written.
-void WriteOplLog(const std::filesystem::path& path, const std::vector<sim::Opl2::Write>& writes);
+// The log written as the run goes, so that nothing of it is kept in memory.
+class OplLogFile {
+public:
+    // Throws app_common::OutputError when the file cannot be made.
+    explicit OplLogFile(const std::filesystem::path& path) : file_(path) {}
+
+    void Add(const sim::Opl2::Write& write);
+    // Throws app_common::OutputError when writing failed.
+    void Close() { file_.Commit(); }
+
+private:
+    app_common::OutputFile file_;
+};
 
 }  // namespace app

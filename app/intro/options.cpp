@@ -44,9 +44,14 @@ Output:
   --summary FILE         the machine's state at the end, as JSON
   --help                 this text
 
+Output files are written whole or not at all: under a temporary name in
+their folder, renamed when complete. SIGINT or SIGTERM stops the run with
+its outputs complete up to that point.
+
 Exit status: the intro's exit code (0 normal end, 255 Ctrl-Break, or a
-run-time error number); 2 usage error; 3 --max-seconds reached; 4 the
-simulation or an output failed.
+run-time error number); 2 usage error or an output that cannot be written;
+3 --max-seconds reached; 4 the simulation or an output failed; 128 + N
+stopped by signal N.
 )";
 
 // Longest time accepted, far below where nanoseconds would overflow.

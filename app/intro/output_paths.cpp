@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "app/common/output_file.h"
+
 namespace app {
 namespace {
 
@@ -9,16 +11,16 @@ namespace fs = std::filesystem;
 
 // Whether `parent` is the --record directory, which the run makes itself.
 bool IsRecordDir(const fs::path& parent, const std::string& recordDir) {
-    return !recordDir.empty() && parent.lexically_normal() == fs::path(recordDir).lexically_normal();
+    const auto normal = [](const fs::path& dir) { return (dir / "").lexically_normal(); };
+    return !recordDir.empty() && normal(parent) == normal(recordDir);
 }
 
-std::optional<UsageError> CheckFile(std::string_view option, const std::string& file, const std::string& recordDir) {
-    const fs::path path(file);
+std::optional<UsageError> CheckFile(std::string_view option, const fs::path& file, const std::string& recordDir) {
     std::error_code error;
-    if (fs::is_directory(path, error)) return UsageError{std::string(option) + ": " + file + " is a directory"};
-    const fs::path parent = path.parent_path();
-    if (!parent.empty() && !fs::is_directory(parent, error) && !IsRecordDir(parent, recordDir)) {
-        return UsageError{std::string(option) + ": no directory " + parent.string() + " for " + file};
+    // Inside a --record directory still to be made: that directory is checked.
+    if (IsRecordDir(file.parent_path(), recordDir) && !fs::exists(recordDir, error)) return std::nullopt;
+    if (const auto why = app_common::WhyNotWritable(file)) {
+        return UsageError{std::string(option) + ": cannot write " + file.string() + ": " + *why};
     }
     return std::nullopt;
 }
@@ -26,10 +28,14 @@ std::optional<UsageError> CheckFile(std::string_view option, const std::string& 
 }  // namespace
 
 std::optional<UsageError> CheckOutputPaths(const Options& options) {
-    std::error_code error;
-    if (!options.recordDir.empty() && fs::exists(options.recordDir, error) &&
-        !fs::is_directory(options.recordDir, error)) {
-        return UsageError{"--record: " + options.recordDir + " exists and is not a directory"};
+    if (!options.recordDir.empty()) {
+        if (const auto why = app_common::WhyNoDirectory(options.recordDir)) {
+            return UsageError{"--record: cannot make the directory " + options.recordDir + ": " + *why};
+        }
+        const fs::path dir(options.recordDir);
+        for (const char* name : {"audio.wav", "contact.png"}) {
+            if (auto bad = CheckFile("--record", dir / name, options.recordDir)) return bad;
+        }
     }
     for (const auto& snapshot : options.snapshots) {
         if (auto bad = CheckFile("--snapshot", snapshot.file, options.recordDir)) return bad;

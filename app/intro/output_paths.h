@@ -1,6 +1,6 @@
 // Checks, before anything runs, that the output files named on the command
-// line can be made: a run of several seconds should not fail at its end for
-// a mistyped directory.
+// line can be written, with the OS's reason when one cannot: a run of many
+// seconds should not fail at its end for a mistyped directory.
 #pragma once
 
 #include <optional>

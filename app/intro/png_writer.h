@@ -15,7 +15,8 @@ struct ImageView {
     std::span<const sim::Rgb> pixels;
 };
 
-// Throws std::runtime_error when the file cannot be written.
+// Throws std::runtime_error (app_common::OutputError when writing failed);
+// the file is whole or, after a failure, as it was before.
 void WritePng(const std::filesystem::path& path, ImageView image);
 
 inline void WritePng(const std::filesystem::path& path, const sim::Frame& frame) {

@@ -1,5 +1,7 @@
 // Everything a run writes while it goes: the sound as WAV, the contact sheet,
-// every frame (on request) and the snapshots at given virtual times.
+// every frame (on request) and the snapshots at given virtual times. Each
+// file is whole or absent (app/common/output_file.h): a run that ends
+// before Finish leaves no WAV.
 #pragma once
 
 #include <filesystem>
@@ -10,7 +12,7 @@
 
 #include "app/intro/contact_sheet.h"
 #include "app/intro/options.h"
-#include "app/intro/wav_writer.h"
+#include "app/common/wav_writer.h"
 #include "sim/frame.h"
 
 namespace app {
@@ -40,7 +42,7 @@ private:
     bool recording_ = false;
     bool everyFrame_ = false;
     std::filesystem::path dir_;
-    std::optional<WavWriter> wav_;
+    std::optional<app_common::WavWriter> wav_;
     ContactSheet contact_;
     std::vector<PendingSnapshot> snapshots_;
 };

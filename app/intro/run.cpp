@@ -1,10 +1,12 @@
 #include "app/intro/run.h"
 
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <optional>
 #include <vector>
 
+#include "app/common/process.h"
 #include "app/intro/opl_log.h"
 #include "app/intro/recorder.h"
 #include "platform/sim/runner.h"
@@ -15,6 +17,8 @@ namespace {
 // Thrown from the frame hook to stop a run at the time limit; it unwinds
 // through the program's calls to Run.
 struct TimeLimitReached {};
+// Likewise after SIGINT or SIGTERM.
+struct InterruptReceived {};
 
 std::string Seconds(sim::Nanoseconds t) {
     char text[32];
@@ -38,6 +42,7 @@ public:
         recorder_.Samples(samples);
         if (window_ != nullptr) window_->Frame(machine_, frame, samples);
         if (now >= options_.maxTime) throw TimeLimitReached{};
+        if (app_common::InterruptSignal() != 0) throw InterruptReceived{};
     }
 
     // The run is over: later frames (while the state is read) are not part of it.
@@ -70,8 +75,10 @@ void Output(Summary& summary, std::ostream& log, Write write) {
 
 Summary Run(const Options& options, Window* window, void (*program)(), std::ostream& log) {
     std::optional<Recorder> recorder;
+    std::optional<OplLogFile> oplLog;
     try {
         recorder.emplace(options);
+        if (!options.oplLog.empty()) oplLog.emplace(options.oplLog);
     } catch (const std::exception& e) {
         log << "intro: " << e.what() << '\n';
         Summary failed;
@@ -88,6 +95,9 @@ Summary Run(const Options& options, Window* window, void (*program)(), std::ostr
     machineOptions.synthesize = (window != nullptr && window->PlaysSound()) || recorder->WantsSamples();
     machineOptions.commandTail = options.commandTail;
     sim::Machine machine(machineOptions);
+    // The log goes to its file as the run makes it; nothing else needs it kept.
+    machine.Opl().KeepLog(false);
+    if (oplLog) machine.Opl().OnWrite([&oplLog](const sim::Opl2::Write& write) { oplLog->Add(write); });
     for (const auto& key : options.keys) machine.ScheduleKey(key.at, key.keyWord);
     for (const auto at : options.ctrlBreaks) machine.ScheduleCtrlBreak(at);
 
@@ -100,6 +110,8 @@ Summary Run(const Options& options, Window* window, void (*program)(), std::ostr
         platform::sim_target::RunOnMachine(machine, program);
     } catch (const TimeLimitReached&) {
         outcome = Outcome::TimedOut;
+    } catch (const InterruptReceived&) {
+        outcome = Outcome::Interrupted;
     } catch (const std::exception& e) {
         outcome = Outcome::Failed;
         error = e.what();
@@ -130,6 +142,15 @@ Summary Run(const Options& options, Window* window, void (*program)(), std::ostr
         log << "intro: the run had not ended after " << Seconds(options.maxTime)
             << " virtual seconds (--max-seconds); stopped\n";
         break;
+    case Outcome::Interrupted: {
+        const int signal = app_common::InterruptSignal();
+        summary.status = kStatusSignal + signal;
+        char at[32];
+        std::snprintf(at, sizeof at, "%.3f", summary.virtualSeconds);
+        log << "intro: " << strsignal(signal) << " at virtual second " << at
+            << "; stopped, the outputs hold the run so far\n";
+        break;
+    }
     case Outcome::Failed:
         summary.status = kStatusFailed;
         summary.error = "the run failed: " + error;
@@ -141,9 +162,7 @@ Summary Run(const Options& options, Window* window, void (*program)(), std::ostr
         recorder->Samples(remainingSamples);
         for (const auto& note : recorder->Finish()) log << "intro: " << note << '\n';
     });
-    if (!options.oplLog.empty()) {
-        Output(summary, log, [&] { WriteOplLog(options.oplLog, machine.Opl().Log()); });
-    }
+    if (oplLog) Output(summary, log, [&] { oplLog->Close(); });
     if (!options.summary.empty()) {
         Output(summary, log, [&] { WriteSummary(options.summary, summary); });
     }

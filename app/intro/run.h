@@ -13,6 +13,8 @@ namespace app {
 inline constexpr int kStatusUsage = 2;
 inline constexpr int kStatusTimedOut = 3;
 inline constexpr int kStatusFailed = 4;
+// Stopped by a signal: 128 + its number, as a shell reports it.
+inline constexpr int kStatusSignal = 128;
 
 // Runs `program` with `window` (null: headless) until it ends, the time
 // limit passes or the simulation fails; notes and errors go to `log`.

@@ -1,8 +1,8 @@
 #include "app/intro/summary.h"
 
 #include <cstdio>
-#include <fstream>
-#include <stdexcept>
+
+#include "app/common/output_file.h"
 
 namespace app {
 namespace {
@@ -31,6 +31,7 @@ std::string_view OutcomeName(Outcome outcome) {
     case Outcome::Exited: return "exited";
     case Outcome::TimedOut: return "timed_out";
     case Outcome::Failed: return "failed";
+    case Outcome::Interrupted: return "interrupted";
     }
     return "failed";
 }
@@ -94,10 +95,8 @@ std::string ToJson(const Summary& s) {
 }
 
 void WriteSummary(const std::filesystem::path& path, const Summary& summary) {
-    std::ofstream out(path, std::ios::trunc);
-    out << ToJson(summary);
-    out.close();
-    if (!out) throw std::runtime_error("cannot write " + path.string());
+    const std::string json = ToJson(summary);
+    app_common::WriteWholeFile(path, std::span(reinterpret_cast<const std::uint8_t*>(json.data()), json.size()));
 }
 
 }  // namespace app

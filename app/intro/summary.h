@@ -10,7 +10,8 @@
 
 namespace app {
 
-enum class Outcome { Exited, TimedOut, Failed };
+// Interrupted: stopped by SIGINT or SIGTERM, the outputs completed.
+enum class Outcome { Exited, TimedOut, Failed, Interrupted };
 
 struct Summary {
     Outcome outcome = Outcome::Exited;
@@ -36,7 +37,7 @@ Summary Observe(sim::Machine& machine);
 
 std::string ToJson(const Summary& summary);
 
-// Throws std::runtime_error when the file cannot be written.
+// Throws app_common::OutputError when the file cannot be written.
 void WriteSummary(const std::filesystem::path& path, const Summary& summary);
 
 }  // namespace app

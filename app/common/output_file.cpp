@@ -1,0 +1,229 @@
+#include "app/common/output_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace app_common {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t kBufferBytes = 64 * 1024;
+
+std::string Reason(int error) { return std::strerror(error); }
+
+OutputError CannotWrite(const fs::path& path, int error) {
+    return OutputError("cannot write " + path.string() + ": " + Reason(error));
+}
+
+// The temporary files of open outputs, for RemoveTemporaryFiles. A slot is
+// claimed (1), filled and then published (2); a signal handler reads only
+// published slots and never allocates.
+constexpr int kSlots = 16;
+struct Slot {
+    std::atomic<int> state{0};
+    char path[PATH_MAX];
+};
+Slot gSlots[kSlots];
+static_assert(std::atomic<int>::is_always_lock_free);
+
+int Publish(const std::string& path) {
+    if (path.size() >= PATH_MAX) return -1;
+    for (int i = 0; i < kSlots; ++i) {
+        int expected = 0;
+        if (!gSlots[i].state.compare_exchange_strong(expected, 1)) continue;
+        std::memcpy(gSlots[i].path, path.c_str(), path.size() + 1);
+        gSlots[i].state.store(2);
+        return i;
+    }
+    return -1;  // more open outputs than slots: that one is not cleaned up on a signal
+}
+
+void Withdraw(int slot) {
+    if (slot >= 0) gSlots[slot].state.store(0);
+}
+
+unsigned NewFileMode() {
+    static const unsigned mode = [] {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        return 0666u & ~static_cast<unsigned>(mask);
+    }();
+    return mode;
+}
+
+// The path that is renamed over: through symbolic links to the file they
+// name (which need not exist yet), so that a link stays a link.
+fs::path Resolved(fs::path path) {
+    constexpr int kMaxLinks = 40;  // as the kernel follows at most
+    for (int i = 0; i < kMaxLinks; ++i) {
+        std::error_code error;
+        if (!fs::is_symlink(path, error)) return path;
+        const fs::path next = fs::read_symlink(path, error);
+        if (error) return path;
+        path = next.is_absolute() ? next : path.parent_path() / next;
+    }
+    return path;
+}
+
+fs::path TemporaryPattern(const fs::path& final) {
+    const fs::path dir = final.parent_path();
+    return (dir.empty() ? fs::path(".") : dir) / ("." + final.filename().string() + ".XXXXXX");
+}
+
+// mkstemp on `pattern`; the name made is left in `pattern`.
+int MakeTemporary(std::string& pattern) { return ::mkostemp(pattern.data(), O_CLOEXEC); }
+
+// Makes and removes a file named after `pattern`: the OS's reason when it cannot.
+std::optional<std::string> ProbeFile(std::string pattern) {
+    const int fd = MakeTemporary(pattern);
+    if (fd < 0) return Reason(errno);
+    ::close(fd);
+    ::unlink(pattern.c_str());
+    return std::nullopt;
+}
+
+}  // namespace
+
+OutputFile::OutputFile(fs::path target) : target_(std::move(target)) {
+    struct stat st {};
+    if (::stat(target_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        if (S_ISDIR(st.st_mode)) throw CannotWrite(target_, EISDIR);
+        fd_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+        if (fd_ < 0) throw CannotWrite(target_, errno);
+        return;
+    }
+    final_ = Resolved(target_);
+    mode_ = ::stat(final_.c_str(), &st) == 0 ? st.st_mode & 07777 : NewFileMode();
+    std::string name = TemporaryPattern(final_).string();
+    fd_ = MakeTemporary(name);
+    if (fd_ < 0) throw CannotWrite(target_, errno);
+    temp_ = name;
+    slot_ = Publish(name);
+    buffer_.reserve(kBufferBytes);
+}
+
+OutputFile::~OutputFile() { Discard(); }
+
+void OutputFile::Discard() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!temp_.empty()) ::unlink(temp_.c_str());
+    temp_.clear();
+    Withdraw(slot_);
+    slot_ = -1;
+}
+
+void OutputFile::Fail(int error) {
+    if (error_ == 0) error_ = error;
+    buffer_.clear();
+}
+
+void OutputFile::Flush() {
+    std::size_t done = 0;
+    while (error_ == 0 && done < buffer_.size()) {
+        const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            Fail(n < 0 ? errno : EIO);
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    buffer_.clear();
+}
+
+void OutputFile::Write(std::span<const std::uint8_t> bytes) {
+    if (error_ != 0 || fd_ < 0) return;
+    written_ += bytes.size();
+    if (buffer_.size() + bytes.size() > kBufferBytes) Flush();
+    buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
+    if (buffer_.size() >= kBufferBytes) Flush();
+}
+
+void OutputFile::Write(std::string_view text) {
+    Write(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+void OutputFile::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
+    if (error_ != 0 || fd_ < 0) return;
+    Flush();
+    std::size_t done = 0;
+    while (error_ == 0 && done < bytes.size()) {
+        const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done,
+                                   static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) Fail(n < 0 ? errno : EIO);
+        else done += static_cast<std::size_t>(n);
+    }
+}
+
+void OutputFile::Commit() {
+    if (fd_ < 0) throw OutputError("cannot write " + target_.string() + ": already closed");
+    Flush();
+    if (error_ == 0 && !temp_.empty() && ::fchmod(fd_, static_cast<mode_t>(mode_)) != 0) Fail(errno);
+    if (::close(fd_) != 0 && error_ == 0) Fail(errno);
+    fd_ = -1;
+    if (error_ == 0 && !temp_.empty()) {
+        if (::rename(temp_.c_str(), final_.c_str()) != 0) Fail(errno);
+        else temp_.clear();
+    }
+    Discard();
+    if (error_ != 0) throw CannotWrite(target_, error_);
+}
+
+void WriteWholeFile(const fs::path& target, std::span<const std::uint8_t> bytes) {
+    OutputFile file(target);
+    file.Write(bytes);
+    file.Commit();
+}
+
+std::optional<std::string> WhyNotWritable(const fs::path& target) {
+    struct stat st {};
+    if (::stat(target.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return Reason(EISDIR);
+        if (::access(target.c_str(), W_OK) != 0) return Reason(errno);
+        if (!S_ISREG(st.st_mode)) return std::nullopt;
+    } else if (errno != ENOENT) {
+        return Reason(errno);
+    }
+    return ProbeFile(TemporaryPattern(Resolved(target)).string());
+}
+
+std::optional<std::string> WhyNoDirectory(const fs::path& dir) {
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) == 0) {
+        if (!S_ISDIR(st.st_mode)) return Reason(ENOTDIR);
+        return ProbeFile((dir / ".probe.XXXXXX").string());
+    }
+    if (errno != ENOENT) return Reason(errno);
+    // The nearest folder that exists must take a new directory.
+    fs::path parent = dir.lexically_normal();
+    if (!parent.has_filename()) parent = parent.parent_path();
+    do {
+        parent = parent.parent_path();
+    } while (!parent.empty() && ::stat(parent.c_str(), &st) != 0 && errno == ENOENT);
+    if (parent.empty()) parent = ".";
+    else if (::stat(parent.c_str(), &st) != 0) return Reason(errno);
+    else if (!S_ISDIR(st.st_mode)) return Reason(ENOTDIR);
+    std::string probe = (parent / ".probe.XXXXXX").string();
+    if (::mkdtemp(probe.data()) == nullptr) return Reason(errno);
+    ::rmdir(probe.c_str());
+    return std::nullopt;
+}
+
+void RemoveTemporaryFiles() {
+    for (Slot& slot : gSlots) {
+        if (slot.state.load() == 2) ::unlink(slot.path);
+    }
+}
+
+}  // namespace app_common

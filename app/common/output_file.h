@@ -1,0 +1,79 @@
+// Output files that are whole or absent. A file is written under a
+// temporary name in the target's own folder and renamed over the target
+// when complete, so a failed or interrupted write leaves whatever was at
+// the target before. A target that exists and is not a regular file (a
+// device such as /dev/null, a FIFO, a pipe's /dev/fd/N) is written in place.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace app_common {
+
+// "cannot write PATH: REASON", the reason being the OS's error text.
+struct OutputError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class OutputFile {
+public:
+    // Opens the temporary file (or the target in place); throws OutputError.
+    explicit OutputFile(std::filesystem::path target);
+    // Without Commit the temporary file is removed and the target untouched.
+    ~OutputFile();
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+
+    // Buffered. The first failure is kept; later writes do nothing.
+    void Write(std::span<const std::uint8_t> bytes);
+    void Write(std::string_view text);
+    // Writes over bytes already written (a header completed at the end).
+    void WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes);
+    bool Failed() const { return error_ != 0; }
+    std::uint64_t Written() const { return written_; }
+
+    // Flushes, closes and renames over the target; throws OutputError with
+    // the first failure's reason.
+    void Commit();
+
+    const std::filesystem::path& Target() const { return target_; }
+
+private:
+    void Flush();
+    void Fail(int error);
+    void Discard();
+
+    std::filesystem::path target_;
+    std::filesystem::path final_;  // the target with symbolic links resolved
+    std::filesystem::path temp_;   // empty: written in place
+    int fd_ = -1;
+    int slot_ = -1;  // in the list of temporary files removed on a fatal signal
+    unsigned mode_ = 0;
+    int error_ = 0;  // errno of the first failure
+    std::uint64_t written_ = 0;
+    std::vector<std::uint8_t> buffer_;
+};
+
+// Writes `bytes` as the whole of `target`; throws OutputError.
+void WriteWholeFile(const std::filesystem::path& target, std::span<const std::uint8_t> bytes);
+
+// Whether `target` can be written as OutputFile writes it: the OS's reason
+// when not ("Is a directory", "No such file or directory", ...). A regular
+// or new target is probed by making and removing a temporary file beside it.
+std::optional<std::string> WhyNotWritable(const std::filesystem::path& target);
+
+// Whether the directory `dir` can be made (or, when it exists, written in):
+// the OS's reason when not.
+std::optional<std::string> WhyNoDirectory(const std::filesystem::path& dir);
+
+// Removes every temporary file still open. Async-signal-safe: for signal
+// handlers that end the program.
+void RemoveTemporaryFiles();
+
+}  // namespace app_common

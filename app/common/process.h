@@ -1,0 +1,23 @@
+// The host programs' process: standard descriptors that were closed, and
+// SIGINT/SIGTERM.
+#pragma once
+
+namespace app_common {
+
+// Puts a read-only /dev/null on each of descriptors 0-2 that is closed, so
+// that no file opened later takes its number: writes to a closed standard
+// output or error then fail (EBADF) instead of landing in that file.
+void ReserveStandardDescriptors();
+
+enum class OnInterrupt {
+    Exit,  // remove the temporary files and end by the signal at once
+    Stop,  // note the signal for InterruptSignal(); a second one is taken as Exit
+};
+
+// Installs the handler for SIGINT and SIGTERM.
+void CatchInterrupts(OnInterrupt mode);
+
+// The signal noted under OnInterrupt::Stop, or 0.
+int InterruptSignal();
+
+}  // namespace app_common
