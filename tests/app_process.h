@@ -1,10 +1,18 @@
 // Runs the built `intro` program in a scratch directory and reads what it
 // wrote: exit status, standard output and error, summary fields, file headers.
+// Spawn starts either program with its standard output and limits set up as
+// a test needs (closed, a full device, a file size limit).
 #pragma once
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +30,7 @@ namespace app_test {
 namespace fs = std::filesystem;
 
 inline const fs::path kIntro = QVN_BINARY_DIR "/app/intro";
+inline const fs::path kHsctool = QVN_BINARY_DIR "/app/hsctool";
 
 inline std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -77,6 +86,76 @@ inline Result RunIntro(const ScratchDir& dir, const std::vector<std::string>& ar
     result.out = ReadFile(out);
     result.err = ReadFile(err);
     return result;
+}
+
+// How a spawned program runs: its standard output and error go to files
+// (or /dev/full), standard output may be closed.
+struct Launch {
+    fs::path program;
+    std::vector<std::string> args;
+    std::string out;            // file for standard output
+    std::string err;            // file for standard error
+    bool closeOut = false;      // standard output closed instead
+    long fileSizeLimit = -1;    // RLIMIT_FSIZE in bytes, with SIGXFSZ ignored (writes past it fail: EFBIG)
+    int keepDescriptor = -1;    // inherited by the program (e.g. a pipe's write end)
+};
+
+// Starts the program; its standard input is /dev/null.
+inline pid_t Spawn(const Launch& launch) {
+    std::vector<std::string> words = {launch.program.string()};
+    words.insert(words.end(), launch.args.begin(), launch.args.end());
+    std::vector<char*> argv;
+    for (auto& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid != 0) return pid;
+    // The child: only async-signal-safe calls until exec.
+    const int in = ::open("/dev/null", O_RDONLY);
+    const int out = launch.closeOut ? -1 : ::open(launch.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = ::open(launch.err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || err < 0 || (!launch.closeOut && out < 0)) ::_exit(126);
+    ::dup2(in, 0);
+    if (launch.closeOut) ::close(1);
+    else ::dup2(out, 1);
+    ::dup2(err, 2);
+    for (int fd = 3; fd < 1024; ++fd) {
+        if (fd != launch.keepDescriptor) ::close(fd);
+    }
+    if (launch.fileSizeLimit >= 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{static_cast<rlim_t>(launch.fileSizeLimit), static_cast<rlim_t>(launch.fileSizeLimit)};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+}
+
+// The exit status, or 128 + the signal that ended the program.
+inline int WaitFor(pid_t pid) {
+    int wait = 0;
+    while (::waitpid(pid, &wait, 0) < 0) {
+        if (errno != EINTR) return -1;
+    }
+    return WIFEXITED(wait) ? WEXITSTATUS(wait) : WIFSIGNALED(wait) ? 128 + WTERMSIG(wait) : -1;
+}
+
+// Runs to the end; `out` and `err` default to files in `dir`.
+inline Result Run(const ScratchDir& dir, Launch launch) {
+    if (launch.out.empty()) launch.out = dir / "stdout.txt";
+    if (launch.err.empty()) launch.err = dir / "stderr.txt";
+    Result result;
+    result.status = WaitFor(Spawn(launch));
+    if (!launch.closeOut && fs::is_regular_file(launch.out)) result.out = ReadFile(launch.out);
+    result.err = ReadFile(launch.err);
+    return result;
+}
+
+// Every entry of `dir` (hidden ones too), for checks that nothing was left behind.
+inline std::vector<std::string> Entries(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 // The raw text of a top-level field of the summary JSON ("true", "0", "\"exited\"").

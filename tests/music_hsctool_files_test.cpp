@@ -1,0 +1,269 @@
+// hsctool on files of any kind: inputs it cannot read or that are no
+// module, outputs it cannot write, outputs that are whole or absent, and
+// order lists that loop without an end mark.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/app_process.h"
+#include "tests/music_fixture.h"
+
+namespace music_test {
+namespace {
+
+using app_test::Entries;
+using app_test::Launch;
+using app_test::ReadFile;
+using app_test::Result;
+using app_test::ScratchDir;
+
+void Save(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A module whose one note sounds, so that a render has something to write.
+std::vector<std::uint8_t> SmallModule() {
+    Module module;
+    module.Instrument(0, {0x01, 0x01, 0x10, 0x00, 0xF0, 0xF0, 0x00, 0x00, 0x00, 0, 0, 0})
+        .Cell(0, 0, 0, Module::Note(4, 9));
+    return module.bytes();
+}
+
+// "@/" in an argument stands for the scratch directory and a slash.
+std::vector<std::string> Expand(const std::vector<std::string>& args, const ScratchDir& dir) {
+    std::vector<std::string> out;
+    for (std::string arg : args) {
+        for (std::size_t at = arg.find("@/"); at != std::string::npos; at = arg.find("@/", at)) {
+            arg.replace(at, 1, dir.Path().string());
+        }
+        out.push_back(arg);
+    }
+    return out;
+}
+
+Result RunHsctool(const ScratchDir& dir, const std::vector<std::string>& args, Launch launch = {}) {
+    launch.program = app_test::kHsctool;
+    launch.args = Expand(args, dir);
+    return app_test::Run(dir, launch);
+}
+
+// ---- Inputs and standard output -------------------------------------------
+
+enum class Out { File, Full, Closed };
+
+struct BadCase {
+    const char* name;
+    std::vector<std::string> args;
+    Out out;
+    std::string path;    // named in the message ("@/" as in args)
+    std::string reason;  // the OS's error text or the size rule
+    friend void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class HsctoolBadFile : public ::testing::TestWithParam<BadCase> {
+protected:
+    static void SetUpTestSuite() {
+        dir_ = std::make_unique<ScratchDir>("hsctool_bad");
+        const ScratchDir& d = *dir_;
+        Save(d / "ok.hsc", SmallModule());
+        std::filesystem::create_directory(d / "dir");
+        ASSERT_EQ(::mkfifo((d / "fifo").c_str(), 0644), 0);
+        Save(d / "locked.hsc", SmallModule());
+        std::filesystem::permissions(d / "locked.hsc", std::filesystem::perms::none);
+        // A gigabyte that is never read: its size alone refuses it.
+        std::ofstream(d / "huge.hsc").close();
+        std::filesystem::resize_file(d / "huge.hsc", 1u << 30);
+        Save(d / "one_over.hsc", std::vector<std::uint8_t>(59189, 0));
+    }
+    static void TearDownTestSuite() { dir_.reset(); }
+
+    static inline std::unique_ptr<ScratchDir> dir_;
+};
+
+TEST_P(HsctoolBadFile, SaysWhichPathAndWhyAndExitsWith1) {
+    const BadCase& c = GetParam();
+    if (c.path == "@/locked.hsc" && ::geteuid() == 0) {
+        // Root reads a file whatever its mode (and searches a directory
+        // without search permission too); /proc/self/mem stands in for a
+        // read that fails.
+        GTEST_SKIP() << "running as root: a mode-000 file is readable";
+    }
+    Launch launch;
+    if (c.out == Out::Full) launch.out = "/dev/full";
+    launch.closeOut = c.out == Out::Closed;
+    const Result r = RunHsctool(*dir_, c.args, launch);
+
+    EXPECT_EQ(r.status, 1) << r.err;
+    const std::string path = Expand({c.path}, *dir_)[0];
+    EXPECT_NE(r.err.find(path), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "one line:\n" << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, HsctoolBadFile,
+    ::testing::Values(
+        BadCase{"Directory", {"info", "@/dir"}, Out::File, "cannot read @/dir", "Is a directory"},
+        BadCase{"FifoWithoutWriter", {"dump", "@/fifo"}, Out::File, "@/fifo (a FIFO)", "0 bytes, fewer than"},
+        BadCase{"DevZero", {"trace", "/dev/zero"}, Out::File, "/dev/zero (a character device)",
+                "more than the 59188 bytes"},
+        BadCase{"Unreadable", {"info", "@/locked.hsc"}, Out::File, "@/locked.hsc", "Permission denied"},
+        BadCase{"ReadFails", {"info", "/proc/self/mem"}, Out::File, "cannot read /proc/self/mem",
+                "Input/output error"},
+        BadCase{"Missing", {"render", "@/none.hsc", "@/none.wav"}, Out::File, "cannot read @/none.hsc",
+                "No such file or directory"},
+        BadCase{"OneByteTooLarge", {"info", "@/one_over.hsc"}, Out::File, "@/one_over.hsc",
+                "59189 bytes, more than the 59188"},
+        BadCase{"Gigabyte", {"info", "@/huge.hsc"}, Out::File, "@/huge.hsc", "1073741824 bytes, more than"},
+        BadCase{"ScoreFromDevZero", {"build", "/dev/zero", "@/out.hsc"}, Out::File, "/dev/zero",
+                "larger than any score"},
+        BadCase{"ScoreDirectory", {"build", "@/dir", "@/out.hsc"}, Out::File, "cannot read @/dir",
+                "Is a directory"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, HsctoolBadFile,
+    ::testing::Values(
+        BadCase{"DumpToFullDevice", {"dump", "@/ok.hsc"}, Out::Full, "standard output",
+                "No space left on device"},
+        BadCase{"InfoToClosedOutput", {"info", "@/ok.hsc"}, Out::Closed, "standard output", "Bad file descriptor"},
+        BadCase{"TraceToFullDevice", {"trace", "@/ok.hsc", "--ticks", "100000"}, Out::Full, "standard output",
+                "No space left on device"},
+        BadCase{"HelpToClosedOutput", {"--help"}, Out::Closed, "standard output", "Bad file descriptor"},
+        BadCase{"RenderToFullDevice", {"render", "@/ok.hsc", "/dev/full", "--seconds", "3600"}, Out::File,
+                "cannot write /dev/full", "No space left on device"},
+        BadCase{"BuildToFullDevice", {"build", QVN_SOURCE_DIR "/assets/music.score", "/dev/full"}, Out::File,
+                "cannot write /dev/full", "No space left on device"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Outputs whole or absent ------------------------------------------------
+
+class HsctoolOutput : public ::testing::Test {
+protected:
+    HsctoolOutput() : dir_("hsctool_out") {
+        Save(dir_ / "ok.hsc", SmallModule());
+        std::filesystem::create_directory(dir_ / "out");
+    }
+    ScratchDir dir_;
+};
+
+TEST_F(HsctoolOutput, AFailedWriteLeavesThePreviousFileAsItWas) {
+    const std::vector<std::vector<std::string>> commands = {
+        {"render", "@/ok.hsc", "@/out/target", "--seconds", "2"},
+        {"build", QVN_SOURCE_DIR "/assets/music.score", "@/out/target"},
+    };
+    for (const auto& args : commands) {
+        std::ofstream(dir_ / "out/target") << "previous";
+        Launch launch;
+        launch.fileSizeLimit = 4096;  // far below the WAV or the module
+        const Result r = RunHsctool(dir_, args, launch);
+        EXPECT_EQ(r.status, 1) << args[0] << ": " << r.err;
+        EXPECT_NE(r.err.find("cannot write " + dir_ / "out/target" + ": File too large"), std::string::npos)
+            << r.err;
+        EXPECT_EQ(ReadFile(dir_ / "out/target"), "previous") << args[0];
+        EXPECT_EQ(Entries(dir_.Path() / "out"), std::vector<std::string>{"target"}) << "a temporary file is left";
+    }
+}
+
+TEST_F(HsctoolOutput, AnOutputThatCannotBeWrittenIsRefusedWith2BeforeTheInputIsRead) {
+    ASSERT_EQ(::symlink("nowhere/x", (dir_ / "dangling").c_str()), 0);
+    struct Case {
+        std::string target;
+        std::string reason;
+    };
+    for (const Case& c : {Case{"@/out", "Is a directory"}, Case{"@/none/x.wav", "No such file or directory"},
+                          Case{"@/ok.hsc/x.wav", "Not a directory"},
+                          Case{"@/dangling", "No such file or directory"}}) {
+        for (const char* command : {"render", "build"}) {
+            // The input does not exist: only the output was looked at.
+            const Result r = RunHsctool(dir_, {command, "@/missing", c.target});
+            const std::string target = Expand({c.target}, dir_)[0];
+            EXPECT_EQ(r.status, 2) << command << " " << target << ": " << r.err;
+            EXPECT_NE(r.err.find("cannot write " + target + ": " + c.reason), std::string::npos) << r.err;
+        }
+    }
+}
+
+TEST_F(HsctoolOutput, WritesThroughALinkAndKeepsTheFilesMode) {
+    std::ofstream(dir_ / "out/real.wav") << "previous";
+    std::filesystem::permissions(dir_ / "out/real.wav", std::filesystem::perms(0640));
+    ASSERT_EQ(::symlink("real.wav", (dir_ / "out/link.wav").c_str()), 0);
+    const Result r = RunHsctool(dir_, {"render", "@/ok.hsc", "@/out/link.wav", "--seconds", "0.1"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::is_symlink(dir_.Path() / "out/link.wav"));
+    EXPECT_EQ(ReadFile(dir_ / "out/real.wav").size(), 44u + 2u * 4972u);
+    EXPECT_EQ(std::filesystem::status(dir_.Path() / "out/real.wav").permissions(), std::filesystem::perms(0640));
+    EXPECT_EQ(Entries(dir_.Path() / "out"), (std::vector<std::string>{"link.wav", "real.wav"}));
+}
+
+// ---- Order lists that loop without an end mark -------------------------------
+
+std::vector<std::uint8_t> WithOrder(Module module, const std::vector<std::uint8_t>& order) {
+    std::vector<std::uint8_t> bytes = module.bytes();
+    for (int i = 0; i < hsc::kOrderBytes; ++i) {
+        bytes[hsc::kOrderOffset + i] = i < static_cast<int>(order.size()) ? order[i] : 0;
+    }
+    return bytes;
+}
+
+TEST(HsctoolLoop, AJumpBackWithoutAnEndMarkIsAModuleThatBuildsAndPlays) {
+    const ScratchDir dir("hsctool_loop");
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> order;  // the rest of the list is 0
+        const char* path;                 // info's song path line
+    };
+    for (const Case& c : {
+             Case{"jump back to 0", {0, 1, 0x80}, "song path (position:pattern): 0:0 1:1, then on from position 0\n"},
+             Case{"jump into a loop", {1, 0, 0x84, 0, 1, 0x81},
+                  "song path (position:pattern): 0:1 1:0 4:1, then on from position 1\n"},
+             Case{"patterns only, wrapping past 49", {1}, "then on from position 0\n"},
+         }) {
+        Save(dir / "loop.hsc", WithOrder(Module(2), c.order));
+        const Result info = RunHsctool(dir, {"info", "@/loop.hsc"});
+        EXPECT_EQ(info.status, 0) << c.what << ": " << info.err;
+        EXPECT_NE(info.out.find(c.path), std::string::npos) << c.what << ":\n" << info.out;
+        EXPECT_EQ(RunHsctool(dir, {"trace", "@/loop.hsc", "--ticks", "300"}).status, 0) << c.what;
+
+        // Printed as a score and built again: the same bytes.
+        const Result dump = RunHsctool(dir, {"dump", "@/loop.hsc"});
+        ASSERT_EQ(dump.status, 0) << c.what << ": " << dump.err;
+        std::ofstream(dir / "loop.score") << dump.out;
+        const Result build = RunHsctool(dir, {"build", "@/loop.score", "@/again.hsc"});
+        EXPECT_EQ(build.status, 0) << c.what << ": " << build.err;
+        EXPECT_EQ(ReadFile(dir / "again.hsc"), ReadFile(dir / "loop.hsc")) << c.what;
+    }
+}
+
+TEST(HsctoolLoop, ALoopThatReachesAPatternBeyondTheFileIsRefused) {
+    const ScratchDir dir("hsctool_loop_bad");
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> order;
+        bool positionJump;  // pattern 0 ends on its first row with D4: on at position 5
+    };
+    for (const Case& c : {
+             Case{"in the loop", {0, 1, 0x83, 1, 2, 0x83}, false},
+             Case{"after a jump forward", {0, 0x83, 0, 2, 0x80}, false},
+             Case{"through a position jump", {0, 0x80, 0, 0, 0, 2}, true},
+         }) {
+        Module module(2);
+        if (c.positionJump) module.Cell(0, 0, 0, 0, 0xD4);
+        Save(dir / "bad.hsc", WithOrder(module, c.order));
+        for (const char* command : {"info", "trace", "dump"}) {
+            const Result r = RunHsctool(dir, {command, "@/bad.hsc"});
+            EXPECT_EQ(r.status, 1) << c.what << ", " << command;
+            EXPECT_NE(r.err.find("plays pattern 2, but the file holds 2 patterns"), std::string::npos)
+                << c.what << ": " << r.err;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace music_test
