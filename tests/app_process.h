@@ -100,7 +100,8 @@ struct Launch {
     int keepDescriptor = -1;    // inherited by the program (e.g. a pipe's write end)
 };
 
-// Starts the program; its standard input is /dev/null.
+// Starts the program with no signal blocked or ignored; its standard input
+// is /dev/null.
 inline pid_t Spawn(const Launch& launch) {
     std::vector<std::string> words = {launch.program.string()};
     words.insert(words.end(), launch.args.begin(), launch.args.end());
@@ -121,6 +122,11 @@ inline pid_t Spawn(const Launch& launch) {
     for (int fd = 3; fd < 1024; ++fd) {
         if (fd != launch.keepDescriptor) ::close(fd);
     }
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    ::signal(SIGINT, SIG_DFL);
+    ::signal(SIGTERM, SIG_DFL);
     if (launch.fileSizeLimit >= 0) {
         ::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{static_cast<rlim_t>(launch.fileSizeLimit), static_cast<rlim_t>(launch.fileSizeLimit)};

@@ -16,7 +16,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t kBufferBytes = 64 * 1024;
+// Files are written in large blocks; a pipe, FIFO or device in small ones,
+// so that a reader at the other end follows as the output comes.
+constexpr std::size_t kFileBufferBytes = 64 * 1024;
+constexpr std::size_t kStreamBufferBytes = 4 * 1024;
 
 std::string Reason(int error) { return std::strerror(error); }
 
@@ -76,7 +79,10 @@ fs::path Resolved(fs::path path) {
 
 fs::path TemporaryPattern(const fs::path& final) {
     const fs::path dir = final.parent_path();
-    return (dir.empty() ? fs::path(".") : dir) / ("." + final.filename().string() + ".XXXXXX");
+    std::string name = ".";
+    name += final.filename().string();
+    name += ".XXXXXX";
+    return (dir.empty() ? fs::path(".") : dir) / name;
 }
 
 // mkstemp on `pattern`; the name made is left in `pattern`.
@@ -99,6 +105,8 @@ OutputFile::OutputFile(fs::path target) : target_(std::move(target)) {
         if (S_ISDIR(st.st_mode)) throw CannotWrite(target_, EISDIR);
         fd_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
         if (fd_ < 0) throw CannotWrite(target_, errno);
+        capacity_ = kStreamBufferBytes;
+        buffer_.reserve(capacity_);
         return;
     }
     final_ = Resolved(target_);
@@ -108,7 +116,8 @@ OutputFile::OutputFile(fs::path target) : target_(std::move(target)) {
     if (fd_ < 0) throw CannotWrite(target_, errno);
     temp_ = name;
     slot_ = Publish(name);
-    buffer_.reserve(kBufferBytes);
+    capacity_ = kFileBufferBytes;
+    buffer_.reserve(capacity_);
 }
 
 OutputFile::~OutputFile() { Discard(); }
@@ -144,9 +153,9 @@ void OutputFile::Flush() {
 void OutputFile::Write(std::span<const std::uint8_t> bytes) {
     if (error_ != 0 || fd_ < 0) return;
     written_ += bytes.size();
-    if (buffer_.size() + bytes.size() > kBufferBytes) Flush();
+    if (buffer_.size() + bytes.size() > capacity_) Flush();
     buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
-    if (buffer_.size() >= kBufferBytes) Flush();
+    if (buffer_.size() >= capacity_) Flush();
 }
 
 void OutputFile::Write(std::string_view text) {

@@ -57,6 +57,7 @@ private:
     unsigned mode_ = 0;
     int error_ = 0;  // errno of the first failure
     std::uint64_t written_ = 0;
+    std::size_t capacity_ = 0;  // of the buffer, flushed when full
     std::vector<std::uint8_t> buffer_;
 };
 

@@ -1,0 +1,201 @@
+// The files `intro` writes are whole or absent: outputs that cannot be
+// written are refused before the run, a write that fails leaves what was
+// there, and a run stopped by SIGTERM or SIGINT completes what it recorded.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/app_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using app_test::Entries;
+using app_test::Field;
+using app_test::Launch;
+using app_test::ReadFile;
+using app_test::Result;
+using app_test::ScratchDir;
+
+// "@/" in an argument stands for the scratch directory and a slash.
+std::string Expand(std::string text, const ScratchDir& dir) {
+    for (std::size_t at = text.find("@/"); at != std::string::npos; at = text.find("@/", at)) {
+        text.replace(at, 1, dir.Path().string());
+    }
+    return text;
+}
+
+Launch IntroWith(const ScratchDir& dir, const std::vector<std::string>& args) {
+    Launch launch;
+    launch.program = app_test::kIntro;
+    for (const auto& arg : args) launch.args.push_back(Expand(arg, dir));
+    return launch;
+}
+
+// ---- Refused before the run -------------------------------------------------
+
+struct Unwritable {
+    const char* name;
+    std::vector<std::string> args;
+    std::string message;  // "@/" as in args
+    friend void PrintTo(const Unwritable& u, std::ostream* os) { *os << u.name; }
+};
+
+class IntroUnwritableOutput : public ::testing::TestWithParam<Unwritable> {};
+
+TEST_P(IntroUnwritableOutput, IsRefusedWithTheOsReasonAndExit2BeforeTheRun) {
+    const ScratchDir dir("unwritable");
+    fs::create_directories(dir.Path() / "dir");
+    fs::create_directories(dir.Path() / "rec" / "audio.wav");  // in the way of the recording
+    std::ofstream(dir / "file") << "a file";
+    const std::vector<std::string> before = Entries(dir.Path());
+
+    std::vector<std::string> args = {"--headless", "--key", "1", "--summary", "@/summary.json"};
+    args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
+    Launch launch = IntroWith(dir, args);
+    // Standard output and error go elsewhere: the scratch directory stays as it was.
+    const ScratchDir logs("unwritable_logs");
+    launch.out = logs / "out";
+    launch.err = logs / "err";
+    const Result result = app_test::Run(logs, launch);
+
+    EXPECT_EQ(result.status, 2) << result.err;
+    EXPECT_NE(result.err.find(Expand(GetParam().message, dir)), std::string::npos) << result.err;
+    EXPECT_EQ(Entries(dir.Path()), before) << "the run took place or left something";
+    EXPECT_TRUE(fs::is_empty(dir.Path() / "dir"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Intro, IntroUnwritableOutput,
+    ::testing::Values(
+        Unwritable{"SummaryIsADirectory", {"--summary", "@/dir"}, "--summary: cannot write @/dir: Is a directory"},
+        Unwritable{"LogInAMissingDirectory", {"--opl-log", "@/none/opl.txt"},
+                   "--opl-log: cannot write @/none/opl.txt: No such file or directory"},
+        Unwritable{"SnapshotUnderAFile", {"--snapshot", "1=@/file/bars.png"},
+                   "--snapshot: cannot write @/file/bars.png: Not a directory"},
+        Unwritable{"RecordIntoAFile", {"--record", "@/file"},
+                   "--record: cannot make the directory @/file: Not a directory"},
+        Unwritable{"RecordUnderAFile", {"--record", "@/file/rec"},
+                   "--record: cannot make the directory @/file/rec: Not a directory"},
+        Unwritable{"RecordingInTheWay", {"--record", "@/rec"}, "--record: cannot write @/rec/audio.wav: Is a directory"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- A failed write keeps what was there --------------------------------------
+
+struct FailedWrite {
+    const char* name;
+    std::vector<std::string> args;
+    std::vector<std::string> kept;  // files in @/out, each holding "previous" before and after
+    friend void PrintTo(const FailedWrite& f, std::ostream* os) { *os << f.name; }
+};
+
+class IntroFailedWrite : public ::testing::TestWithParam<FailedWrite> {};
+
+TEST_P(IntroFailedWrite, LeavesThePreviousFileIntactAndExits4) {
+    const ScratchDir dir("failed_write");
+    fs::create_directories(dir.Path() / "out");
+    for (const auto& name : GetParam().kept) std::ofstream(dir.Path() / "out" / name) << "previous";
+
+    std::vector<std::string> args = {"--headless", "--key", "1"};
+    args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
+    Launch launch = IntroWith(dir, args);
+    // Every file of the run is larger: a 720x400 PNG alone takes more than 800 bytes.
+    launch.fileSizeLimit = 512;
+    const Result result = app_test::Run(dir, launch);
+
+    EXPECT_EQ(result.status, 4) << result.err;
+    EXPECT_NE(result.err.find("cannot write " + (dir / "out/") + GetParam().kept[0] + ": File too large"),
+              std::string::npos)
+        << result.err;
+    for (const auto& name : GetParam().kept) EXPECT_EQ(ReadFile(dir.Path() / "out" / name), "previous") << name;
+    EXPECT_EQ(Entries(dir.Path() / "out"), GetParam().kept) << "a temporary file is left";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Intro, IntroFailedWrite,
+    ::testing::Values(FailedWrite{"Snapshot", {"--snapshot", "2=@/out/bars.png"}, {"bars.png"}},
+                      FailedWrite{"Recording", {"--record", "@/out"}, {"audio.wav", "contact.png"}},
+                      FailedWrite{"OplLog", {"--opl-log", "@/out/opl.txt"}, {"opl.txt"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Stopped by a signal ------------------------------------------------------
+
+// A long run that streams its OPL log into a pipe: once the first lines have
+// come, the run is under way and gets the signal; the pipe is then read to
+// its end, as the run completes its outputs.
+TEST(IntroSignal, StopsTheRunWithAValidWavOfWhatWasRendered) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal));
+        const ScratchDir dir("signal");
+        int pipe[2];
+        ASSERT_EQ(::pipe(pipe), 0);
+        Launch launch = IntroWith(dir, {"--headless", "--opl", "fast", "--key", "10000", "--max-seconds", "20000", "--record",
+                                        "@/rec", "--summary", "@/summary.json", "--opl-log",
+                                        "/dev/fd/" + std::to_string(pipe[1])});
+        launch.out = dir / "stdout.txt";
+        launch.err = dir / "stderr.txt";
+        launch.keepDescriptor = pipe[1];
+        const pid_t pid = app_test::Spawn(launch);
+        ::close(pipe[1]);
+
+        std::string log;
+        char buffer[4096];
+        bool signalled = false;
+        for (;;) {
+            const ssize_t n = ::read(pipe[0], buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            log.append(buffer, static_cast<std::size_t>(n));
+            if (!signalled) signalled = ::kill(pid, signal) == 0;
+        }
+        ::close(pipe[0]);
+        const int status = app_test::WaitFor(pid);
+        const std::string err = ReadFile(dir.Path() / "stderr.txt");
+        ASSERT_TRUE(signalled) << "no OPL log came: " << err;
+
+        EXPECT_EQ(status, 128 + signal) << err;
+        EXPECT_NE(err.find(strsignal(signal)), std::string::npos) << err;
+        const std::string summary = ReadFile(dir.Path() / "summary.json");
+        EXPECT_EQ(Field(summary, "outcome"), "\"interrupted\"") << summary;
+        const double seconds = std::stod(Field(summary, "virtual_seconds").value_or("0"));
+        EXPECT_GT(seconds, 1.0);
+        EXPECT_LT(seconds, 10000.0) << "the run was not stopped";
+
+        // The WAV is whole: its header's sizes agree with the file, and it
+        // holds the run up to where it stopped.
+        const std::string wav = ReadFile(dir.Path() / "rec" / "audio.wav");
+        ASSERT_GE(wav.size(), 44u);
+        EXPECT_EQ(wav.substr(0, 4), "RIFF");
+        EXPECT_EQ(app_test::Little(wav, 4, 4), wav.size() - 8);
+        EXPECT_EQ(wav.substr(36, 4), "data");
+        EXPECT_EQ(app_test::Little(wav, 40, 4), wav.size() - 44);
+        EXPECT_NEAR((wav.size() - 44) / 2.0 / 49716, seconds, 1.0 / 70);
+        EXPECT_TRUE(app_test::ReadPngSize(dir.Path() / "rec" / "contact.png").has_value());
+        EXPECT_EQ(Entries(dir.Path() / "rec"), (std::vector<std::string>{"audio.wav", "contact.png"}));
+
+        // The log is whole too: every line complete, the last before the end.
+        std::istringstream lines(log);
+        const std::regex line("([0-9]+\\.[0-9]{6}) [0-9A-F]{2} [0-9A-F]{2}");
+        std::string text;
+        double last = 0;
+        while (std::getline(lines, text)) {
+            std::smatch match;
+            ASSERT_TRUE(std::regex_match(text, match, line)) << text;
+            last = std::stod(match[1].str());
+        }
+        EXPECT_FALSE(log.empty());
+        EXPECT_EQ(log.back(), '\n');
+        EXPECT_LE(last, seconds);
+    }
+}
+
+}  // namespace
