@@ -110,7 +110,8 @@ OutputFile::OutputFile(fs::path target) : target_(std::move(target)) {
         return;
     }
     final_ = Resolved(target_);
-    mode_ = ::stat(final_.c_str(), &st) == 0 ? st.st_mode & 07777 : NewFileMode();
+    // The permissions of the file replaced (without set-id bits), else a new file's.
+    mode_ = ::stat(final_.c_str(), &st) == 0 ? st.st_mode & 0777 : NewFileMode();
     std::string name = TemporaryPattern(final_).string();
     fd_ = MakeTemporary(name);
     if (fd_ < 0) throw CannotWrite(target_, errno);

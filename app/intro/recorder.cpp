@@ -37,8 +37,8 @@ void Recorder::Frame(sim::Nanoseconds now, const sim::Frame& frame) {
     }
     for (auto& pending : snapshots_) {
         if (pending.taken || now < pending.snapshot.at) continue;
+        pending.taken = true;  // a failed write is reported as such, not as a run too short
         WritePng(pending.snapshot.file, frame);
-        pending.taken = true;
     }
 }
 
