@@ -1,0 +1,28 @@
+# Assembles the web page (see page.cmake); copies only files that changed.
+#   cmake -DSOURCE_DIR=web -DEMULATORS_DIR=web/node_modules/emulators
+#         -DINTRO_EXE=... -DGENERATED_DIR=... -DOUTPUT_DIR=... -P assemble.cmake
+# Without the emulator's npm package it warns and assembles nothing, so that
+# the rest of the build goes on; the browser tests then fail and say why.
+cmake_minimum_required(VERSION 3.25)
+
+if(NOT EXISTS ${EMULATORS_DIR}/package.json)
+  message(WARNING "web page not assembled: ${EMULATORS_DIR} is missing; tools/setup.sh installs it (npm ci in web/)")
+  return()
+endif()
+
+function(copy_into directory)
+  file(MAKE_DIRECTORY ${directory})
+  foreach(source ${ARGN})
+    get_filename_component(name ${source} NAME)
+    file(COPY_FILE ${source} ${directory}/${name} ONLY_IF_DIFFERENT)
+  endforeach()
+endfunction()
+
+copy_into(${OUTPUT_DIR}
+    ${SOURCE_DIR}/index.html ${SOURCE_DIR}/intro.js ${SOURCE_DIR}/intro.css
+    ${INTRO_EXE} ${GENERATED_DIR}/dosbox.conf ${GENERATED_DIR}/EXITCODE.BAT)
+# The emulator: its script, the DOSBox build compiled to WebAssembly and its
+# loader, and the package's licence beside them.
+copy_into(${OUTPUT_DIR}/emulators
+    ${EMULATORS_DIR}/dist/emulators.js ${EMULATORS_DIR}/dist/wdosbox.js
+    ${EMULATORS_DIR}/dist/wdosbox.wasm ${EMULATORS_DIR}/LICENSE)
