@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -23,12 +25,16 @@ inline constexpr double kTickSeconds = 65536.0 / 1193182.0;
 // A whole headless run of the intro takes about 7 s of wall time.
 inline constexpr Milliseconds kRunTimeout(60000);
 
-// Keeps a DOSBox run's folder when the test has failed, and says where.
+// Keeps a DOSBox run's folder when the test has failed, or always with
+// QVN_KEEP_DOSBOX=1 in the environment, and says where.
 class KeepOnFailure {
 public:
     explicit KeepOnFailure(DosBox& dosbox) : dosbox_(dosbox) {}
     ~KeepOnFailure() {
-        if (::testing::Test::HasFailure()) {
+        const char* keep = std::getenv("QVN_KEEP_DOSBOX");
+        // An exception on its way out is a failure that gtest has yet to record.
+        if (::testing::Test::HasFailure() || std::uncaught_exceptions() > 0 ||
+            (keep != nullptr && std::string(keep) == "1")) {
             dosbox_.Keep();
             std::cerr << "DOSBox run kept in " << dosbox_.Folder() << '\n';
         }

@@ -71,7 +71,8 @@ DosBox::~DosBox() {
 
 void DosBox::Start(const XvfbSession* display) {
     ProcessSpec spec;
-    spec.argv = {QVN_DOSBOX, "-conf", (folder_ / "dosbox.conf").string()};
+    // Line-buffered output: the tests read DOSBox's messages while it runs.
+    spec.argv = {"stdbuf", "-oL", "-eL", QVN_DOSBOX, "-conf", (folder_ / "dosbox.conf").string()};
     spec.environment = {"HOME=" + (folder_ / "home").string(), "SDL_AUDIODRIVER=dummy"};
     if (display != nullptr) {
         spec.environment.push_back(display->Environment());

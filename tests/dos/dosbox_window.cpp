@@ -15,9 +15,21 @@ constexpr Milliseconds kPoll(20);
 DosBoxWindow::DosBoxWindow(const XvfbSession& display, DosBox& dosbox)
     : display_(display), dosbox_(dosbox), window_(display.WaitForWindow("DOSBox", kWindowTimeout)) {}
 
+bool DosBoxWindow::Press(const std::vector<std::string>& keys) {
+    try {
+        display_.PressKeys(window_, keys);
+        return true;
+    } catch (const std::runtime_error&) {
+        if (!dosbox_.Running()) return false;
+    }
+    window_ = display_.WaitForWindow("DOSBox", kWindowTimeout);
+    display_.PressKeys(window_, keys);
+    return true;
+}
+
 std::optional<RgbImage> DosBoxWindow::Screenshot() {
     const std::size_t before = dosbox_.CaptureFiles(".png").size();
-    RequestScreenshot();
+    if (!RequestScreenshot()) return std::nullopt;
     const auto deadline = std::chrono::steady_clock::now() + kScreenshotTimeout;
     while (std::chrono::steady_clock::now() < deadline) {
         // Waits for DOSBox to write the picture; it may still be writing it.

@@ -17,11 +17,14 @@ public:
     // Waits for the window of a started DOSBox; throws when it does not come.
     DosBoxWindow(const XvfbSession& display, DosBox& dosbox);
 
-    void Press(const std::vector<std::string>& keys) const { display_.PressKeys(window_, keys); }
+    // Sends the keys; false when DOSBox has ended. DOSBox may make a new
+    // window when the emulated screen changes mode: keys that find the
+    // window gone go to the new one.
+    bool Press(const std::vector<std::string>& keys);
     // Takes a screenshot and reads it; nullopt when none arrived in time.
     std::optional<RgbImage> Screenshot();
     // Asks for a screenshot without waiting for it.
-    void RequestScreenshot() const { Press({"ctrl", "F5"}); }
+    bool RequestScreenshot() { return Press({"ctrl", "F5"}); }
 
 private:
     const XvfbSession& display_;

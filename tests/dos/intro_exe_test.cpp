@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <ostream>
 #include <sstream>
 #include <thread>
 
@@ -76,6 +77,8 @@ struct BannerCase {
     bool banner;
 };
 
+void PrintTo(const BannerCase& param, std::ostream* out) { *out << '"' << param.commandTail << '"'; }
+
 class BannerLine : public ::testing::TestWithParam<BannerCase> {};
 
 // The banner is on the DOS screen only until the first fade has taken it
@@ -141,7 +144,8 @@ TEST(IntroExe, CtrlBreakDuringTheBarsExitsWith255AndGivesTheTickVectorBack) {
 TEST(IntroExe, CtrlCFromTheKeyboardDuringTheBarsExitsWith255) {
     DosBoxSetup setup;
     setup.programs = {IntroExe(), Helper("VEC1C.COM")};
-    setup.batch = {"VEC1C > BEFORE.TXT"};
+    // cls: the DOSBox banner's colours would pass for bars while they fade.
+    setup.batch = {"cls", "VEC1C > BEFORE.TXT"};
     Append(setup.batch, RunAndRecordExitCode("INTRO.EXE", "EXIT.TXT", "INTR"));
     setup.batch.push_back("VEC1C > AFTER.TXT");
     DosBox dosbox(setup);

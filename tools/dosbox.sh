@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Builds INTRO.EXE (the dos preset) and runs it in a DOSBox window with sound:
+#   tools/dosbox.sh [--cycles N|max] [--] [WORD...]
+# The WORDs are INTRO.EXE's command line (e.g. /# for the music player's
+# banner line). DOSBox's settings come from tools/dosbox/intro.conf.in, as
+# for the DOSBox tests: machine vgaonly, fixed 30000 cycles unless --cycles
+# says otherwise. Screenshots (Ctrl+F5) and OPL captures (Ctrl+Alt+F7) go to
+# out/dosbox/.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+
+cycles="fixed 30000"
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --cycles) [ $# -ge 2 ] || { echo "--cycles needs a value" >&2; exit 2; }
+              case "$2" in max|auto) cycles=$2 ;; *) cycles="fixed $2" ;; esac
+              shift 2 ;;
+    --help|-h) sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --) shift; break ;;
+    *) break ;;
+  esac
+done
+
+command -v dosbox >/dev/null || { echo "dosbox is not installed (tools/setup.sh installs it)" >&2; exit 1; }
+if [ -z "${DISPLAY:-}" ]; then
+  echo "no display: DOSBox needs a window (the DOSBox tests run it on Xvfb)" >&2
+  exit 1
+fi
+
+cd "$root"
+cmake --preset dos >/dev/null
+cmake --build --preset dos -j "$(nproc)" --target intro_dos
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/qvn-dosbox-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/drive" "$work/home" "$root/out/dosbox"
+cp build-dos/dos/INTRO.EXE "$work/drive/"
+
+# The values go into sed replacements: escape \, & and the delimiter |.
+escape() { printf '%s' "$1" | sed -e 's/[\\&|]/\\&/g'; }
+command_line="INTRO.EXE${*:+ $*}"
+sed -e "s|@MACHINE@|vgaonly|g" \
+    -e "s|@CYCLES@|$(escape "$cycles")|g" \
+    -e "s|@CAPTURES_DIR@|$(escape "$root/out/dosbox")|g" \
+    -e "s|@MOUNT_DIR@|$(escape "$work/drive")|g" \
+    -e "s|@AUTOEXEC@|$(escape "$command_line")\nexit|g" \
+    tools/dosbox/intro.conf.in > "$work/dosbox.conf"
+
+# HOME: DOSBox writes a settings file of its own there on its first run.
+HOME="$work/home" dosbox -conf "$work/dosbox.conf"
