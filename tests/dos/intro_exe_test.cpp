@@ -49,8 +49,9 @@ TEST(IntroExe, KeyWaitingAtStartEndsTheBarsAndExitsWithZero) {
     EXPECT_EQ(dosbox.DriveFile("AFTER.TXT"), before) << "the timer tick vector (1Ch) after the run";
 }
 
-// The text page as SNAP.COM found it at the intro's first mode set, after
-// the first fade: 25 rows of characters and attributes, and the cursor.
+// The text page as SNAP.COM found it when the intro first set the cursor
+// shape, right before its first fade: 25 rows of characters and attributes,
+// and the cursor.
 struct TextPageCopy {
     std::string characters[kRows];
     std::string attributes[kRows];
@@ -82,9 +83,9 @@ void PrintTo(const BannerCase& param, std::ostream* out) { *out << '"' << param.
 class BannerLine : public ::testing::TestWithParam<BannerCase> {};
 
 // The banner is on the DOS screen only until the first fade has taken it
-// away and the mode set has cleared it: SNAP.COM copies the text page at
-// that mode set, which reads every character and attribute exactly, with no
-// screenshot timing and no display.
+// away and the mode set has cleared it. SNAP.COM copies the text page when
+// the intro hides the cursor before that fade: every character and
+// attribute exactly, with no screenshot timing and no display.
 TEST_P(BannerLine, StandsAtTheCursorBeforeTheFadeWhenTheLastWordIsTheSwitch) {
     const BannerCase& param = GetParam();
     DosBoxSetup setup;
@@ -100,7 +101,7 @@ TEST_P(BannerLine, StandsAtTheCursorBeforeTheFadeWhenTheLastWordIsTheSwitch) {
     EXPECT_EQ(RecordedExitCode(dosbox, "EXIT.TXT"), 0);
     const auto bytes = dosbox.DriveFile("PAGE.BIN");
     ASSERT_TRUE(bytes.has_value());
-    ASSERT_EQ(bytes->size(), kPageBytes + 2) << "SNAP.COM saw no mode set";
+    ASSERT_EQ(bytes->size(), kPageBytes + 2) << "SNAP.COM saw no cursor shape or mode set";
     const TextPageCopy page = ReadPageCopy(*bytes);
 
     const std::string blank(kColumns, ' ');

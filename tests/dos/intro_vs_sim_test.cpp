@@ -39,7 +39,9 @@ std::string Seconds(double seconds) {
 void ArmOplCapture(DosBoxWindow& window, const DosBox& dosbox) {
     constexpr int kAttempts = 3;
     constexpr Milliseconds kPoll(50);
-    constexpr int kPollsPerAttempt = 40;  // 2 s for DOSBox to take the key
+    // 5 s for DOSBox to take the key: a second press taken too would stop
+    // the capture again.
+    constexpr int kPollsPerAttempt = 100;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         window.Press({"ctrl", "alt", "F7"});
         for (int poll = 0; poll < kPollsPerAttempt; ++poll) {

@@ -28,7 +28,9 @@ XvfbSession::XvfbSession(const std::filesystem::path& logDir) {
     int number = kFirstDisplay + static_cast<int>(getpid() % kDisplayRange);
     for (int attempt = 0; attempt < kAttempts; ++attempt, ++number) {
         if (DisplayTaken(number)) continue;
-        const std::string display = ":" + std::to_string(number);
+        // Built in two steps: GCC 12 warns falsely on ":" + std::string (bug 105329).
+        std::string display = ":";
+        display += std::to_string(number);
         ProcessSpec spec;
         // -noreset: a client that disconnects (the readiness probe) must not
         // reset the server under DOSBox.

@@ -1,7 +1,9 @@
 # SNAP.COM: stays resident on the video BIOS interrupt (10h) and, at the
-# first mode set (function 00h), copies the 80 x 25 text page and the
-# page-0 cursor position before the BIOS clears them. PAGE.COM writes the
-# copy out. The copy's layout is shared with page.s.
+# first call that sets the cursor shape (function 01h) or the mode (00h),
+# copies the 80 x 25 text page and the page-0 cursor position as they stand
+# before that call. For the intro that is the DOS screen right before its
+# first fade. PAGE.COM writes the copy out. The copy's layout is shared with
+# page.s.
         .code16
         .text
         .globl  _start
@@ -18,8 +20,8 @@ old10:          .long   0
 copy:           .skip   PAGE_BYTES
 
 video:
-        cmp     $0x00, %ah
-        jne     chain
+        cmp     $0x01, %ah
+        ja      chain
         cmpb    $0, %cs:taken
         jne     chain
         movb    $1, %cs:taken
