@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, where missing (as root or
 # through sudo), and says what it installs.
-#   tools/setup.sh        everything: both targets and their tests
+#   tools/setup.sh        everything: both targets, their tests, the fuzz build
 #   tools/setup.sh host   only what the simulated PC and its programs need
 set -euo pipefail
 
@@ -11,7 +11,8 @@ set -euo pipefail
 packages=(g++ cmake make pkg-config libsdl2-dev libadplug-dev libpng-dev zlib1g-dev
           libgtest-dev console-data)
 if [ "${1:-all}" != host ]; then
-  packages+=(g++-multilib dosbox xvfb xauth xdotool x11-apps imagemagick)
+  packages+=(g++-multilib dosbox xvfb xauth xdotool x11-apps imagemagick
+             clang libclang-rt-14-dev)
 fi
 
 missing=()

@@ -1,8 +1,18 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: ./tools/test.sh
+# Sets up, builds and runs the tests: ./tools/test.sh [PRESET...]
+#   host  the simulated PC, the intro on it and the host programs
+#   dos   INTRO.EXE and its tests in DOSBox against the simulated PC
+#   asan  the host suites again under AddressSanitizer and UBSan
+#   fuzz  short runs of the fuzz harnesses (libFuzzer, clang)
+# Without arguments: host and dos, both targets. CI runs all four.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+presets=("$@")
+[ ${#presets[@]} -gt 0 ] || presets=(host dos)
 tools/setup.sh
-cmake --preset host
-cmake --build --preset host -j "$(nproc)"
-ctest --preset host -j "$(nproc)"
+for preset in "${presets[@]}"; do
+  echo "== $preset"
+  cmake --preset "$preset"
+  cmake --build --preset "$preset" -j "$(nproc)"
+  ctest --preset "$preset" -j "$(nproc)"
+done
