@@ -16,15 +16,26 @@ DosBoxWindow::DosBoxWindow(const XvfbSession& display, DosBox& dosbox)
     : display_(display), dosbox_(dosbox), window_(display.WaitForWindow("DOSBox", kWindowTimeout)) {}
 
 bool DosBoxWindow::Press(const std::vector<std::string>& keys) {
-    try {
-        display_.PressKeys(window_, keys);
-        return true;
-    } catch (const std::runtime_error&) {
-        if (!dosbox_.Running()) return false;
+    const auto deadline = std::chrono::steady_clock::now() + kWindowTimeout;
+    for (;;) {
+        try {
+            display_.PressKeys(window_, keys);
+            return true;
+        } catch (const std::runtime_error&) {
+            // The window is gone: DOSBox has made a new one or is ending.
+        }
+        for (;;) {
+            if (!dosbox_.Running()) return false;
+            if (auto window = display_.FindWindow("DOSBox")) {
+                window_ = *window;
+                break;
+            }
+            if (std::chrono::steady_clock::now() >= deadline) {
+                throw std::runtime_error("DOSBox runs without a window");
+            }
+            std::this_thread::sleep_for(kPoll);  // waiting for DOSBox's new window
+        }
     }
-    window_ = display_.WaitForWindow("DOSBox", kWindowTimeout);
-    display_.PressKeys(window_, keys);
-    return true;
 }
 
 std::optional<RgbImage> DosBoxWindow::Screenshot() {

@@ -24,10 +24,10 @@ constexpr char kBanner[] = "- HSC module player 1.0: OPL2 at 388h, timer tick 1C
 constexpr int kTicksIntoTheBars = 30;
 
 // Runs the batch headless and waits for DOSBox to end.
-void RunHeadless(DosBox& dosbox) {
+::testing::AssertionResult RunHeadless(DosBox& dosbox) {
     dosbox.Start();
-    ASSERT_TRUE(dosbox.WaitForExit(kRunTimeout)) << "DOSBox did not end: the program under test hangs\n"
-                                                 << dosbox.Log();
+    if (dosbox.WaitForExit(kRunTimeout)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "DOSBox did not end: the program under test hangs\n" << dosbox.Log();
 }
 
 TEST(IntroExe, KeyWaitingAtStartEndsTheBarsAndExitsWithZero) {
@@ -40,7 +40,7 @@ TEST(IntroExe, KeyWaitingAtStartEndsTheBarsAndExitsWithZero) {
     setup.batch.push_back("VEC1C > AFTER.TXT");
     DosBox dosbox(setup);
     KeepOnFailure keep(dosbox);
-    RunHeadless(dosbox);
+    ASSERT_TRUE(RunHeadless(dosbox));
 
     EXPECT_EQ(RecordedExitCode(dosbox, "EXIT.TXT"), 0);
     EXPECT_EQ(RecordedExitCode(dosbox, "KEYS.TXT"), 1) << "keys left in the buffer after the intro";
@@ -96,7 +96,7 @@ TEST_P(BannerLine, StandsAtTheCursorBeforeTheFadeWhenTheLastWordIsTheSwitch) {
     setup.batch.push_back("PAGE > PAGE.BIN");
     DosBox dosbox(setup);
     KeepOnFailure keep(dosbox);
-    RunHeadless(dosbox);
+    ASSERT_TRUE(RunHeadless(dosbox));
 
     EXPECT_EQ(RecordedExitCode(dosbox, "EXIT.TXT"), 0);
     const auto bytes = dosbox.DriveFile("PAGE.BIN");
@@ -134,7 +134,7 @@ TEST(IntroExe, CtrlBreakDuringTheBarsExitsWith255AndGivesTheTickVectorBack) {
     setup.batch.push_back("VEC1C > AFTER.TXT");
     DosBox dosbox(setup);
     KeepOnFailure keep(dosbox);
-    RunHeadless(dosbox);
+    ASSERT_TRUE(RunHeadless(dosbox));
 
     EXPECT_EQ(RecordedExitCode(dosbox, "EXIT.TXT"), 255);
     const auto before = dosbox.DriveFile("BEFORE.TXT");
@@ -197,7 +197,7 @@ TEST(RunTimeError, DivideByZeroPrintsError200AtTheFaultingDivAndExitsWith200) {
     setup.batch = RunAndRecordExitCode("DIVZERO.EXE > OUT.TXT", "EXIT.TXT", "DIVZ");
     DosBox dosbox(setup);
     KeepOnFailure keep(dosbox);
-    RunHeadless(dosbox);
+    ASSERT_TRUE(RunHeadless(dosbox));
 
     char expected[64];
     std::snprintf(expected, sizeof expected, "Runtime error 200 at 0000:%04X.\r\n", FaultingDivOffset());

@@ -178,11 +178,10 @@ SimulatedFrames SimulateFrames(const std::filesystem::path& folder) {
         options.push_back(Seconds(FrameSeconds(frame)) + "=bars_" + std::to_string(frame) + ".png");
     }
     // Two pictures 200 ms apart: the same when both are in the pause.
-    for (const char* name : {"pause_a", "pause_b"}) {
-        const double at = pauseMiddle + (name[6] == 'a' ? -0.1 : 0.1);
-        options.push_back("--snapshot");
-        options.push_back(Seconds(at) + "=" + name + ".png");
-    }
+    options.push_back("--snapshot");
+    options.push_back(Seconds(pauseMiddle - 0.1) + "=pause_a.png");
+    options.push_back("--snapshot");
+    options.push_back(Seconds(pauseMiddle + 0.1) + "=pause_b.png");
     if (RunSimulatedIntro(options, folder) != 0) throw std::runtime_error("the simulated intro did not exit with 0");
 
     SimulatedFrames frames;
@@ -257,14 +256,14 @@ TEST(IntroVsSimulatedPc, ScreenshotsOfTheBarsAndOfTheCreditPauseEqualSimulatedFr
             ++barShots;
             if (firstBars < 0) firstBars = static_cast<int>(i);
             lastBars = static_cast<int>(i);
-            if (simulated.barCycle.count(shot.pixels) != 0 && shot.width == simulated.pause.width) continue;
+            const bool sameSize = shot.width == simulated.pause.width && shot.height == simulated.pause.height;
+            if (sameSize && simulated.barCycle.count(shot.pixels) != 0) continue;
             // No frame of the cycle equals it: report the nearest.
-            LineDifference nearest;
-            int nearestFrame = -1;
+            LineDifference nearest = CompareLines(simulated.bars.front().second, shot);
+            int nearestFrame = simulated.bars.front().first;
             for (const auto& [number, frame] : simulated.bars) {
                 const LineDifference difference = CompareLines(frame, shot);
-                if (nearestFrame < 0 || !difference.sameSize ||
-                    difference.differingLines < nearest.differingLines) {
+                if (difference.differingLines < nearest.differingLines) {
                     nearest = difference;
                     nearestFrame = number;
                 }

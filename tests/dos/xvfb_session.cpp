@@ -57,17 +57,21 @@ XvfbSession::XvfbSession(const std::filesystem::path& logDir) {
 
 XvfbSession::~XvfbSession() = default;  // the Process ends the server
 
+std::optional<std::string> XvfbSession::FindWindow(const std::string& name) const {
+    try {
+        const std::string ids = ProcessOutput({"xdotool", "search", "--name", name}, {Environment()}, kToolTimeout);
+        const auto end = ids.find('\n');
+        if (end != std::string::npos && end > 0) return ids.substr(0, end);
+    } catch (const std::runtime_error&) {
+        // xdotool search exits with 1 while no window matches.
+    }
+    return std::nullopt;
+}
+
 std::string XvfbSession::WaitForWindow(const std::string& name, Milliseconds timeout) const {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
-        ProcessSpec spec{{"xdotool", "search", "--name", name}, {Environment()}, {}, {}, {}, {}};
-        try {
-            const std::string ids = ProcessOutput(spec.argv, spec.environment, kToolTimeout);
-            const auto end = ids.find('\n');
-            if (end != std::string::npos && end > 0) return ids.substr(0, end);
-        } catch (const std::runtime_error&) {
-            // xdotool search exits with 1 while no window matches.
-        }
+        if (auto window = FindWindow(name)) return *window;
         if (std::chrono::steady_clock::now() >= deadline) {
             throw std::runtime_error("no window named " + name + " on " + display_);
         }

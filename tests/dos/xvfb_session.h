@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,11 @@ public:
     const std::string& Display() const { return display_; }  // ":N"
     std::string Environment() const { return "DISPLAY=" + display_; }
 
-    // The id of the first window whose name contains `name`, waiting up to
-    // `timeout` for it to appear; throws when it does not.
+    // The id of the first window whose name contains `name`; nullopt when
+    // there is none.
+    std::optional<std::string> FindWindow(const std::string& name) const;
+    // The same, waiting up to `timeout` for it to appear; throws when it
+    // does not.
     std::string WaitForWindow(const std::string& name, Milliseconds timeout) const;
 
     // Presses the keys together and lets them go in reverse order, as events
