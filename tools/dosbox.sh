@@ -21,7 +21,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 
-command -v dosbox >/dev/null || { echo "dosbox is not installed (tools/setup.sh installs it)" >&2; exit 1; }
+"$root/tools/setup.sh"
 if [ -z "${DISPLAY:-}" ]; then
   echo "no display: DOSBox needs a window (the DOSBox tests run it on Xvfb)" >&2
   exit 1
@@ -36,15 +36,9 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/drive" "$work/home" "$root/out/dosbox"
 cp build-dos/dos/INTRO.EXE "$work/drive/"
 
-# The values go into sed replacements: escape \, & and the delimiter |.
-escape() { printf '%s' "$1" | sed -e 's/[\\&|]/\\&/g'; }
-command_line="INTRO.EXE${*:+ $*}"
-sed -e "s|@MACHINE@|vgaonly|g" \
-    -e "s|@CYCLES@|$(escape "$cycles")|g" \
-    -e "s|@CAPTURES_DIR@|$(escape "$root/out/dosbox")|g" \
-    -e "s|@MOUNT_DIR@|$(escape "$work/drive")|g" \
-    -e "s|@AUTOEXEC@|$(escape "$command_line")\nexit|g" \
-    tools/dosbox/intro.conf.in > "$work/dosbox.conf"
+. tools/dosbox/conf.sh
+dosbox_conf vgaonly "$cycles" "$root/out/dosbox" "$work/drive" \
+  "INTRO.EXE${*:+ $*}"$'\nexit' > "$work/dosbox.conf"
 
 # HOME: DOSBox writes a settings file of its own there on its first run.
 HOME="$work/home" dosbox -conf "$work/dosbox.conf"

@@ -14,19 +14,13 @@ fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-template=$(<"$root/tools/dosbox/intro.conf.in")
+. "$root/tools/dosbox/conf.sh"
 
 run() {
   local cycles=$1 dir=$work/$1
   mkdir -p "$dir"
   cp "$exe" "$dir/"
-  local conf=$template
-  conf=${conf//@MACHINE@/vgaonly}
-  conf=${conf//@CYCLES@/fixed $cycles}
-  conf=${conf//@CAPTURES_DIR@/$dir}
-  conf=${conf//@MOUNT_DIR@/$dir}
-  conf=${conf//@AUTOEXEC@/$'BARSTIME.EXE > BARS.TXT\nexit'}
-  printf '%s\n' "$conf" >"$dir/dosbox.conf"
+  dosbox_conf vgaonly "fixed $cycles" "$dir" "$dir" $'BARSTIME.EXE > BARS.TXT\nexit' >"$dir/dosbox.conf"
   # 700 frames take 10 s of DOSBox's own time; a run that drops every other
   # frame takes 20 s.
   SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy HOME=$dir \
