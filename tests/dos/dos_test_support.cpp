@@ -12,12 +12,12 @@ constexpr Milliseconds kSimulationTimeout(60000);
 }  // namespace
 
 int RunSimulatedIntro(const std::vector<std::string>& options, const std::filesystem::path& folder) {
-    ProcessSpec spec;
-    spec.argv = {QVN_HOST_INTRO, "--headless"};
-    spec.argv.insert(spec.argv.end(), options.begin(), options.end());
-    spec.workingDirectory = folder;
-    spec.output = folder / "intro.log";
-    const auto status = RunProcess(spec, kSimulationTimeout);
+    Launch launch;
+    launch.argv = {QVN_HOST_INTRO, "--headless"};
+    launch.argv.insert(launch.argv.end(), options.begin(), options.end());
+    launch.workingDirectory = folder;
+    launch.output = folder / "intro.log";
+    const auto status = RunProcess(launch, kSimulationTimeout);
     if (!status) throw std::runtime_error("the simulated intro did not end");
     return *status;
 }

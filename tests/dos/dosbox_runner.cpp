@@ -70,20 +70,20 @@ DosBox::~DosBox() {
 }
 
 void DosBox::Start(const XvfbSession* display) {
-    ProcessSpec spec;
+    Launch launch;
     // Line-buffered output: the tests read DOSBox's messages while it runs.
-    spec.argv = {"stdbuf", "-oL", "-eL", QVN_DOSBOX, "-conf", (folder_ / "dosbox.conf").string()};
-    spec.environment = {"HOME=" + (folder_ / "home").string(), "SDL_AUDIODRIVER=dummy"};
+    launch.argv = {"stdbuf", "-oL", "-eL", QVN_DOSBOX, "-conf", (folder_ / "dosbox.conf").string()};
+    launch.environment = {"HOME=" + (folder_ / "home").string(), "SDL_AUDIODRIVER=dummy"};
     if (display != nullptr) {
-        spec.environment.push_back(display->Environment());
-        spec.unset = {"SDL_VIDEODRIVER"};
+        launch.environment.push_back(display->Environment());
+        launch.unset = {"SDL_VIDEODRIVER"};
     } else {
-        spec.environment.push_back("SDL_VIDEODRIVER=dummy");
-        spec.unset = {"DISPLAY"};
+        launch.environment.push_back("SDL_VIDEODRIVER=dummy");
+        launch.unset = {"DISPLAY"};
     }
-    spec.workingDirectory = folder_;
-    spec.output = folder_ / "dosbox.log";
-    process_ = std::make_unique<Process>(spec);
+    launch.workingDirectory = folder_;
+    launch.output = folder_ / "dosbox.log";
+    process_ = std::make_unique<Process>(launch);
 }
 
 bool DosBox::WaitForExit(Milliseconds timeout) {

@@ -22,18 +22,18 @@ namespace {
     throw std::runtime_error(what + ": " + std::strerror(errno));
 }
 
-// The child's environment: the inherited one with the spec's changes.
-std::vector<std::string> ChildEnvironment(const ProcessSpec& spec) {
+// The child's environment: the inherited one with the launch's changes.
+std::vector<std::string> ChildEnvironment(const Launch& launch) {
     std::vector<std::string> result;
     auto name = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
     for (char** entry = environ; *entry != nullptr; ++entry) {
         const std::string text = *entry;
         bool dropped = false;
-        for (const auto& unset : spec.unset) dropped = dropped || name(text) == unset;
-        for (const auto& set : spec.environment) dropped = dropped || name(text) == name(set);
+        for (const auto& unset : launch.unset) dropped = dropped || name(text) == unset;
+        for (const auto& set : launch.environment) dropped = dropped || name(text) == name(set);
         if (!dropped) result.push_back(text);
     }
-    result.insert(result.end(), spec.environment.begin(), spec.environment.end());
+    result.insert(result.end(), launch.environment.begin(), launch.environment.end());
     return result;
 }
 
@@ -50,19 +50,19 @@ int OpenOutput(const std::filesystem::path& path) {
 
 }  // namespace
 
-Process::Process(const ProcessSpec& spec) {
-    if (spec.argv.empty()) throw std::runtime_error("Process: no program");
+Process::Process(const Launch& launch) {
+    if (launch.argv.empty()) throw std::runtime_error("Process: no program");
     // Everything the child needs is made before the fork: between fork and
     // exec it makes only async-signal-safe calls.
-    std::vector<std::string> argvStrings = spec.argv;
-    std::vector<std::string> envStrings = ChildEnvironment(spec);
+    std::vector<std::string> argvStrings = launch.argv;
+    std::vector<std::string> envStrings = ChildEnvironment(launch);
     const std::vector<char*> argv = Pointers(argvStrings);
     const std::vector<char*> envp = Pointers(envStrings);
     const int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
-    const int out = OpenOutput(spec.output);
-    const int err = spec.errors.empty() ? dup(out) : OpenOutput(spec.errors);
-    if (in < 0 || out < 0 || err < 0) Fail("open " + spec.output.string());
-    const char* directory = spec.workingDirectory.empty() ? nullptr : spec.workingDirectory.c_str();
+    const int out = OpenOutput(launch.output);
+    const int err = launch.errors.empty() ? dup(out) : OpenOutput(launch.errors);
+    if (in < 0 || out < 0 || err < 0) Fail("open " + launch.output.string());
+    const char* directory = launch.workingDirectory.empty() ? nullptr : launch.workingDirectory.c_str();
     pid_ = fork();
     if (pid_ < 0) Fail("fork");
     if (pid_ == 0) {
@@ -112,8 +112,8 @@ void Process::Kill() {
     Wait(Milliseconds(5000));
 }
 
-std::optional<int> RunProcess(const ProcessSpec& spec, Milliseconds timeout) {
-    Process process(spec);
+std::optional<int> RunProcess(const Launch& launch, Milliseconds timeout) {
+    Process process(launch);
     if (!process.Wait(timeout)) {
         process.Kill();
         return std::nullopt;
@@ -130,8 +130,8 @@ std::string ProcessOutput(const std::vector<std::string>& argv, const std::vecto
         if (fd < 0) Fail("mkstemp");
         close(fd);
     }
-    const ProcessSpec spec{argv, environment, {}, {}, outPath, errPath};
-    const auto status = RunProcess(spec, timeout);
+    const Launch launch{argv, environment, {}, {}, outPath, errPath};
+    const auto status = RunProcess(launch, timeout);
     auto slurp = [](const char* path) {
         std::ifstream in(path);
         std::stringstream text;

@@ -15,7 +15,7 @@ namespace dostest {
 
 using Milliseconds = std::chrono::milliseconds;
 
-struct ProcessSpec {
+struct Launch {
     std::vector<std::string> argv;          // argv[0] is looked up in PATH
     std::vector<std::string> environment;   // NAME=VALUE, added to (or replacing) the inherited ones
     std::vector<std::string> unset;         // names removed from the inherited environment
@@ -27,7 +27,7 @@ struct ProcessSpec {
 class Process {
 public:
     // Starts the child; throws std::runtime_error when it cannot.
-    explicit Process(const ProcessSpec& spec);
+    explicit Process(const Launch& launch);
     ~Process();  // ends the child's group if it still runs
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;
@@ -50,7 +50,7 @@ private:
 
 // Runs a child to its end; nullopt when it did not end within `timeout` (it
 // is then killed).
-std::optional<int> RunProcess(const ProcessSpec& spec, Milliseconds timeout);
+std::optional<int> RunProcess(const Launch& launch, Milliseconds timeout);
 
 // Runs a child and returns its standard output; throws std::runtime_error
 // when it fails, exits with a status other than 0 or times out.

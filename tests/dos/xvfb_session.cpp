@@ -31,17 +31,17 @@ XvfbSession::XvfbSession(const std::filesystem::path& logDir) {
         // Built in two steps: GCC 12 warns falsely on ":" + std::string (bug 105329).
         std::string display = ":";
         display += std::to_string(number);
-        ProcessSpec spec;
+        Launch launch;
         // -noreset: a client that disconnects (the readiness probe) must not
         // reset the server under DOSBox.
-        spec.argv = {"Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"};
-        spec.output = logDir / ("xvfb" + std::to_string(number) + ".log");
-        auto server = std::make_unique<Process>(spec);
+        launch.argv = {"Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"};
+        launch.output = logDir / ("xvfb" + std::to_string(number) + ".log");
+        auto server = std::make_unique<Process>(launch);
         // Waits for the server: it is ready once a client can connect.
         const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
         bool ready = false;
         while (!ready && server->Running() && std::chrono::steady_clock::now() < deadline) {
-            ProcessSpec probe{{"xdotool", "getdisplaygeometry"}, {"DISPLAY=" + display}, {}, {}, {}, {}};
+            Launch probe{{"xdotool", "getdisplaygeometry"}, {"DISPLAY=" + display}, {}, {}, {}, {}};
             ready = RunProcess(probe, kToolTimeout) == 0;
             if (!ready) std::this_thread::sleep_for(kPoll);
         }
