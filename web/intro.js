@@ -71,20 +71,27 @@
     document.documentElement.style.setProperty("--aspect", String(ratio));
   }
 
-  function onFrameSize(width, height) {
+  function resizePicture(width, height) {
     canvas.width = width;
     canvas.height = height;
     frameImage = context.createImageData(width, height);
     updateAspect();
   }
 
-  // The emulator hands over its whole frame as RGB (or RGBA) bytes.
-  function onFrame(rgb, rgba) {
-    if (frameImage === null) return;
+  // The emulator hands over its whole frame as RGB (or RGBA) bytes. Its
+  // frame size is read here rather than from its size event, which can come
+  // before the page has subscribed to it.
+  function onFrame(ci, rgb, rgba) {
+    const width = ci.width();
+    const height = ci.height();
+    if (width === 0 || height === 0) return;
+    if (frameImage === null || frameImage.width !== width || frameImage.height !== height) {
+      resizePicture(width, height);
+    }
     const pixels = frameImage.data;
-    if (rgba !== null) {
+    if (rgba !== null && rgba.length === pixels.length) {
       pixels.set(rgba);
-    } else if (rgb !== null) {
+    } else if (rgb !== null && rgb.length * 4 === pixels.length * 3) {
       for (let source = 0, target = 0; target < pixels.length; source += 3, target += 4) {
         pixels[target] = rgb[source];
         pixels[target + 1] = rgb[source + 1];
@@ -130,8 +137,7 @@
       run.ci = ci;
       let output = "";
       const events = ci.events();
-      events.onFrameSize(onFrameSize);
-      events.onFrame(onFrame);
+      events.onFrame((rgb, rgba) => onFrame(ci, rgb, rgba));
       events.onStdout((text) => {
         output += text;
         const match = kExitLine.exec(output);
