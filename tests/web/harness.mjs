@@ -1,0 +1,160 @@
+// What the browser tests of the web page run on: the page's server on
+// 127.0.0.1, a catch-all proxy that records any request for another address,
+// headless Chromium through puppeteer-core, and probes put into the page
+// before its own scripts run.
+import fs from "node:fs";
+import http from "node:http";
+import path from "node:path";
+import { createRequire } from "node:module";
+import { fileURLToPath } from "node:url";
+
+const kSourceDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
+const requireFromWeb = createRequire(path.join(kSourceDir, "web/package.json"));
+
+export { serve } from "../../web/serve.mjs";
+
+export function loadPuppeteer() {
+  return requireFromWeb("puppeteer-core");
+}
+
+// Chromium sends requests for loopback addresses straight to the server and
+// everything else to this proxy, which refuses them and keeps their targets.
+export function startCatchAllProxy() {
+  const seen = [];
+  const server = http.createServer((request, response) => {
+    seen.push(request.url);
+    response.writeHead(403).end();
+  });
+  server.on("connect", (request, socket) => {
+    seen.push("CONNECT " + request.url);
+    socket.end("HTTP/1.1 403 Forbidden\r\n\r\n");
+  });
+  return new Promise((resolve) => {
+    server.listen(0, "127.0.0.1", () => resolve({ server, seen, port: server.address().port }));
+  });
+}
+
+export async function launchChromium(executablePath, proxyPort) {
+  const puppeteer = loadPuppeteer();
+  // The browser's own services (network time, component updates, Google
+  // accounts: Debian's Chromium has API keys) are switched off or pointed at
+  // a closed loopback port, so that what reaches the proxy is the page's.
+  const args = [
+    `--proxy-server=http://127.0.0.1:${proxyPort}`,
+    "--disable-component-update",
+    "--component-updater=url-source=http://127.0.0.1:9/",
+    "--gaia-url=http://127.0.0.1:9/",
+    "--disable-features=NetworkTimeServiceQuerying",
+  ];
+  // Chromium's sandbox refuses to run as root.
+  if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
+  return puppeteer.launch({ executablePath, headless: true, args });
+}
+
+// Put into the page before its scripts run, without changing what it does:
+//  - every frame the page draws: its time, a hash of its pixels and how many
+//    are not black;
+//  - an analyser beside every audio node connected to the output, for the
+//    sound's level.
+export function installProbes() {
+  const frames = [];
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function (image, ...rest) {
+    const words = new Uint32Array(image.data.buffer, image.data.byteOffset, image.data.length / 4);
+    let hash = 2166136261;
+    let lit = 0;
+    for (let i = 0; i < words.length; i++) {
+      hash = Math.imul(hash ^ words[i], 16777619) >>> 0;
+      if ((words[i] & 0xffffff) !== 0) lit++;
+    }
+    frames.push({ time: performance.now(), hash, lit, pixels: words.length });
+    return put.call(this, image, ...rest);
+  };
+
+  const analysers = [];
+  const connect = AudioNode.prototype.connect;
+  AudioNode.prototype.connect = function (target, ...rest) {
+    if (target instanceof AudioDestinationNode) {
+      const analyser = target.context.createAnalyser();
+      analyser.fftSize = 4096;
+      connect.call(this, analyser);
+      analysers.push(analyser);
+    }
+    return connect.call(this, target, ...rest);
+  };
+
+  const probes = {
+    frames,
+    soundPeak() {
+      let peak = 0;
+      for (const analyser of analysers) {
+        const samples = new Float32Array(analyser.fftSize);
+        analyser.getFloatTimeDomainData(samples);
+        for (const sample of samples) peak = Math.max(peak, Math.abs(sample));
+      }
+      return { outputs: analysers.length, peak, states: analysers.map((a) => a.context.state) };
+    },
+  };
+  Object.defineProperty(window, "__qvnProbes", { value: probes });
+}
+
+// The picture on the page's canvas as drawn: its size, the share of pixels
+// that are not black, pixels by dominant colour, and the character cells
+// (8 x 16) in one of whose pixel columns at least three colours follow one
+// another from scan line to scan line. A palette set once per frame cannot
+// give that: a cell's column shows only its foreground and background.
+export function describeCanvas(page) {
+  return page.evaluate(() => {
+    const canvas = document.getElementById("picture");
+    const { width, height, data } = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height);
+    const words = new Uint32Array(data.buffer);
+    let lit = 0;
+    const dominant = { red: 0, green: 0, blue: 0 };
+    for (let i = 0; i < data.length; i += 4) {
+      const [r, g, b] = [data[i], data[i + 1], data[i + 2]];
+      if (r + g + b === 0) continue;
+      lit++;
+      if (r > 2 * g && r > 2 * b) dominant.red++;
+      if (g > 2 * r && g > 2 * b) dominant.green++;
+      if (b > 2 * r && b > 2 * g) dominant.blue++;
+    }
+    let cellsWithLineColours = 0;
+    for (let top = 0; top + 16 <= height; top += 16) {
+      for (let left = 0; left + 8 <= width; left += 8) {
+        let found = false;
+        for (let x = left; x < left + 8 && !found; x++) {
+          const colours = new Set();
+          for (let y = top; y < top + 16; y++) colours.add(words[y * width + x]);
+          found = colours.size >= 3;
+        }
+        if (found) cellsWithLineColours++;
+      }
+    }
+    return { width, height, litShare: lit / (width * height), dominant, cellsWithLineColours };
+  });
+}
+
+export async function waitFor(what, timeoutMs, check) {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await check();
+    if (value) return value;
+    if (Date.now() > deadline) throw new Error(`timed out after ${timeoutMs} ms waiting for ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+}
+
+export function findChromium() {
+  for (const directory of (process.env.PATH ?? "").split(path.delimiter)) {
+    for (const name of ["chromium", "chromium-browser"]) {
+      const candidate = path.join(directory, name);
+      if (directory && fs.existsSync(candidate)) return candidate;
+    }
+  }
+  return null;
+}
+
+export function webDirReady(dir) {
+  return dir && fs.existsSync(path.join(dir, "index.html")) &&
+      fs.existsSync(path.join(dir, "emulators", "wdosbox.wasm"));
+}

@@ -1,0 +1,232 @@
+// Browser tests of the web page: headless Chromium loads the assembled page
+// (QVN_WEB_DIR) from a server on 127.0.0.1 and runs INTRO.EXE in it, as a
+// visitor would: start, watch the bars, press a key, wait for the end, run
+// it again. Exits 77 (skipped) when Chromium is not installed (QVN_CHROMIUM).
+// Writes a screenshot of the bars and the page's figures to QVN_WEB_OUT.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import path from "node:path";
+import {
+  serve, startCatchAllProxy, launchChromium, installProbes, describeCanvas, waitFor, webDirReady,
+  findChromium,
+} from "./harness.mjs";
+
+const chromium = process.env.QVN_CHROMIUM || findChromium();
+const webDir = process.env.QVN_WEB_DIR;
+const outDir = process.env.QVN_WEB_OUT ?? path.join(process.cwd(), "web_test_out");
+if (!chromium || !fs.existsSync(chromium)) {
+  console.log("skipped: Chromium is not installed (tools/setup.sh installs it)");
+  process.exit(77);
+}
+if (!webDirReady(webDir)) {
+  console.error(`the page is not assembled in ${webDir}: tools/setup.sh (npm ci in web/), then build web_page`);
+  process.exit(1);
+}
+fs.mkdirSync(outDir, { recursive: true });
+
+const kStartMs = 20000;   // start gesture to the bars' first frame, at most
+const kEndMs = 25000;     // key to the exit code line, at most (about 7 s)
+const kViewport = { width: 1200, height: 760 };
+
+let site, proxy, browser, page, cdp;
+const requests = [];      // every request the page and its workers made
+const transfer = new Map();  // request id -> { url, bytes }
+const figures = {};
+
+before(async () => {
+  site = await serve(webDir);
+  proxy = await startCatchAllProxy();
+  browser = await launchChromium(chromium, proxy.port);
+  page = await browser.newPage();
+  await page.setViewport(kViewport);
+  await page.evaluateOnNewDocument(installProbes);
+  page.on("request", (request) => requests.push(request.url()));
+  page.on("pageerror", (error) => console.log("page error:", error.message));
+  cdp = await page.createCDPSession();
+  await cdp.send("Network.enable");
+  cdp.on("Network.requestWillBeSent", (event) => {
+    transfer.set(event.requestId, { url: event.request.url, bytes: 0 });
+  });
+  cdp.on("Network.loadingFinished", (event) => {
+    const entry = transfer.get(event.requestId);
+    if (entry) entry.bytes = event.encodedDataLength;
+  });
+});
+
+after(async () => {
+  fs.writeFileSync(path.join(outDir, "figures.json"), JSON.stringify(figures, null, 2) + "\n");
+  console.log("figures:", JSON.stringify(figures));
+  await browser?.close();
+  site?.server.close();
+  proxy?.server.close();
+});
+
+const statusText = () => page.$eval("#status", (element) => element.textContent);
+const probeFrames = () => page.evaluate(() => window.__qvnProbes.frames.map(
+    ({ time, hash, lit, pixels }) => ({ time, hash, lit, pixels })));
+const frameCount = () => page.evaluate(() => window.__qvnProbes.frames.length);
+
+async function waitForExitCode() {
+  const text = await waitFor("the exit code line", kEndMs, async () => {
+    const status = await statusText();
+    return /exit code \d+/.test(status) && status;
+  });
+  return Number(/exit code (\d+)/.exec(text)[1]);
+}
+
+// Waits until the picture shows colours that change line by line; gives
+// the page's clock at that moment.
+async function waitForBars() {
+  return waitFor("the bars", kStartMs, async () => {
+    const frame = await describeCanvas(page);
+    return frame.cellsWithLineColours > 40 && page.evaluate(() => performance.now());
+  });
+}
+
+// The bars over a second: the logo lit and coloured line by line in every
+// sample, and each of the three colours in some (the bars overlap at times).
+async function sampleBars() {
+  const samples = [];
+  for (let i = 0; i < 8; i++) {
+    samples.push(await describeCanvas(page));
+    await new Promise((resolve) => setTimeout(resolve, 125));
+  }
+  const colours = { red: 0, green: 0, blue: 0 };
+  for (const sample of samples) {
+    assert.equal(sample.width, 720);
+    assert.equal(sample.height, 400);
+    assert.ok(sample.litShare > 0.05, "the logo lit: " + JSON.stringify(sample));
+    assert.ok(sample.cellsWithLineColours > 40, "per-scan-line colours: " + JSON.stringify(sample));
+    for (const colour in colours) colours[colour] = Math.max(colours[colour], sample.dominant[colour]);
+  }
+  for (const colour in colours) {
+    assert.ok(colours[colour] > 500, `the ${colour} bar: ` + JSON.stringify(colours));
+  }
+}
+
+// Frames drawn in a window of time: how many, how many different pictures
+// (the bars move every frame) and how many dark ones (a frame the intro
+// missed shows black). The emulator hands frames over in bunches, so a
+// second's count varies by a few around 70 even when none is lost.
+function frameFigures(frames, from, to) {
+  const inWindow = frames.filter((frame) => frame.time >= from && frame.time < to);
+  let longestGapMs = 0;
+  for (let i = 1; i < inWindow.length; i++) {
+    longestGapMs = Math.max(longestGapMs, inWindow[i].time - inWindow[i - 1].time);
+  }
+  return {
+    windowMs: to - from,
+    frames: inWindow.length,
+    framesPerSecond: Math.round(inWindow.length * 10000 / (to - from)) / 10,
+    distinct: new Set(inWindow.map((frame) => frame.hash)).size,
+    dark: inWindow.filter((frame) => frame.lit < frame.pixels * 0.01).length,
+    longestGapMs: Math.round(longestGapMs),
+  };
+}
+
+test("the page loads, waits for a start gesture, keeps the picture's aspect and focus", async () => {
+  await page.goto(site.url, { waitUntil: "load" });
+  figures.loadEventMs = Math.round(await page.evaluate(
+      () => performance.getEntriesByType("navigation")[0].loadEventEnd));
+  await waitFor("the ready line", 10000, async () => /^Ready/.test(await statusText()));
+  assert.equal(await page.$eval("#start", (element) => element.hidden), false);
+  assert.equal(await page.evaluate(() => document.activeElement.id), "screen");
+  assert.equal(await frameCount(), 0, "no emulator before the gesture");
+
+  const box = async () => page.$eval("#picture", (element) => {
+    const { width, height, right, bottom } = element.getBoundingClientRect();
+    return { width, height, right, bottom };
+  });
+  const square = await box();
+  assert.ok(Math.abs(square.width / square.height - 720 / 400) < 0.01, JSON.stringify(square));
+  assert.ok(square.right <= kViewport.width && square.bottom <= kViewport.height);
+  assert.ok(square.width > 0.9 * kViewport.width || square.height > 0.8 * kViewport.height,
+      "scaled to the window: " + JSON.stringify(square));
+  await page.click("#aspect");
+  const monitor = await box();
+  assert.ok(Math.abs(monitor.width / monitor.height - 4 / 3) < 0.01, JSON.stringify(monitor));
+  assert.ok(monitor.bottom <= kViewport.height);
+  await page.click("#aspect");
+  assert.equal(await page.evaluate(() => document.activeElement.id), "screen");
+});
+
+test("a click starts the intro: the bars light the logo line by line, with sound", async () => {
+  const clickedAt = await page.evaluate(() => performance.now());
+  await page.click("#start");
+  assert.equal(await page.evaluate(() => document.activeElement.id), "screen");
+  const barsAt = await waitForBars();
+  const frames = await probeFrames();
+  figures.clickToFirstFrameMs = Math.round(frames[0].time - clickedAt);
+  figures.clickToBarsMs = Math.round(barsAt - clickedAt);
+
+  await sampleBars();
+  await page.screenshot({ path: path.join(outDir, "web_page.png") });
+
+  const sound = await waitFor("sound", 5000, async () => {
+    const level = await page.evaluate(() => window.__qvnProbes.soundPeak());
+    return level.peak > 0.01 && level;
+  });
+  assert.deepEqual(sound.states, ["running"]);
+});
+
+test("the bars keep up: a different picture in every frame drawn, none dark", async () => {
+  const from = await page.evaluate(() => performance.now());
+  await new Promise((resolve) => setTimeout(resolve, 3000));
+  const to = await page.evaluate(() => performance.now());
+  const bars = frameFigures(await probeFrames(), from, to);
+  figures.bars = bars;
+  assert.ok(bars.framesPerSecond >= 20, JSON.stringify(bars));
+  assert.equal(bars.distinct, bars.frames, JSON.stringify(bars));
+  assert.equal(bars.dark, 0, JSON.stringify(bars));
+  assert.match(await statusText(), /^Running/);
+});
+
+test("a key ends the bars; the page shows exit code 0 and offers another run", async () => {
+  const pressedAt = Date.now();
+  await page.keyboard.press("Space");
+  assert.equal(await waitForExitCode(), 0);
+  figures.keyToExitLineMs = Date.now() - pressedAt;
+  assert.ok(figures.keyToExitLineMs > 3000, "the closing animations ran: " + figures.keyToExitLineMs);
+  assert.equal(await page.$eval("#again", (element) => element.hidden), false);
+});
+
+test("run again: a second emulator in the same page runs the intro to exit code 0", async () => {
+  const before = await frameCount();
+  await page.click("#again");
+  assert.equal(await page.$eval("#again", (element) => element.hidden), true);
+  assert.match(await statusText(), /^Starting/);
+  await waitFor("frames of the second run", kStartMs, async () => (await frameCount()) > before);
+  await waitForBars();
+  await sampleBars();
+  assert.equal(await page.evaluate(() => document.activeElement.id), "screen");
+  await page.keyboard.press("Enter");
+  assert.equal(await waitForExitCode(), 0);
+});
+
+test("a key on the waiting picture starts the intro and does not reach it", async () => {
+  await page.reload({ waitUntil: "load" });
+  await waitFor("the ready line", 10000, async () => /^Ready/.test(await statusText()));
+  await page.keyboard.press("KeyA");
+  await waitForBars();
+  // Had the key reached DOS, the bars would be closing by now.
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  await sampleBars();
+  assert.match(await statusText(), /^Running/);
+});
+
+test("nothing was requested from any address but 127.0.0.1", () => {
+  assert.deepEqual(proxy.seen, []);
+  const origin = new URL(site.url).origin;
+  const elsewhere = requests.filter((url) => !url.startsWith(origin + "/") &&
+      !url.startsWith("blob:" + origin + "/") && !url.startsWith("data:"));
+  assert.deepEqual(elsewhere, []);
+  assert.ok(requests.some((url) => url.endsWith("/emulators/wdosbox.wasm")));
+
+  // One page load and its first run: the files that a visitor downloads.
+  const files = [...transfer.values()].filter((entry) => entry.url.startsWith(origin + "/"));
+  const byFile = {};
+  for (const { url, bytes } of files) byFile[new URL(url).pathname] ??= bytes;
+  figures.transferBytes = Object.values(byFile).reduce((sum, bytes) => sum + bytes, 0);
+  figures.transferByFile = byFile;
+});
