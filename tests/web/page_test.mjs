@@ -12,10 +12,11 @@ import {
   findChromium,
 } from "./harness.mjs";
 
-const chromium = process.env.QVN_CHROMIUM || findChromium();
+// The one found at configuration, else one on the PATH now.
+const chromium = [process.env.QVN_CHROMIUM, findChromium()].find((file) => file && fs.existsSync(file));
 const webDir = process.env.QVN_WEB_DIR;
 const outDir = process.env.QVN_WEB_OUT ?? path.join(process.cwd(), "web_test_out");
-if (!chromium || !fs.existsSync(chromium)) {
+if (!chromium) {
   console.log("skipped: Chromium is not installed (tools/setup.sh installs it)");
   process.exit(77);
 }
