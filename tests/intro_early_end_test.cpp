@@ -10,10 +10,12 @@
 #include "intro/script.h"
 #include "platform/sim/runner.h"
 #include "sim/machine.h"
+#include "tests/handed_back.h"
 
 namespace {
 
 using platform::sim_target::RunOnMachine;
+using intro_test::ExpectDosGetsItsMachineBack;
 
 constexpr double kKeyAt = 2.0;  // ends the raster bars
 
@@ -38,20 +40,6 @@ Ending RunWithBreakAt(sim::Machine& machine, double breakAt) {
     return {code, static_cast<double>(machine.Now()) / sim::kSecond};
 }
 
-void ExpectMachineHandedBack(sim::Machine& machine) {
-    for (int v = 0; v < 256; ++v) {
-        const auto n = static_cast<std::uint8_t>(v);
-        ASSERT_EQ(machine.GetVector(n), machine.VectorAtPowerOn(n)) << "vector " << v;
-    }
-    // The music's handler is off vector 1Ch before the chip is silenced, so
-    // no tick can sound a note afterwards.
-    EXPECT_TRUE(machine.Opl().Silent());
-    EXPECT_TRUE(machine.InterruptFlag());
-    EXPECT_TRUE(machine.InTextMode3());
-    EXPECT_TRUE(machine.DacIsDefault());
-    EXPECT_TRUE(machine.CursorVisible());
-}
-
 std::string RowText(std::span<const std::uint8_t> text, int row) {
     std::string s;
     for (int c = 0; c < 80; ++c) s += static_cast<char>(text[2 * (row * 80 + c)]);
@@ -73,7 +61,7 @@ TEST(EarlyEnd, CtrlBreakInEachStageHandsBackAUsableScreen) {
         sim::Machine machine(Quiet());
         const Ending end = RunWithBreakAt(machine, c.breakAt);
         EXPECT_EQ(end.exitCode, 255);
-        ExpectMachineHandedBack(machine);
+        ExpectDosGetsItsMachineBack(machine);
     }
 }
 
@@ -103,7 +91,7 @@ TEST(EarlyEnd, CtrlBreakAnywhereInARun) {
         }
         ended255 += end.exitCode == 255;
         ended0 += end.exitCode == 0;
-        ExpectMachineHandedBack(machine);
+        ExpectDosGetsItsMachineBack(machine);
         if (::testing::Test::HasFailure()) break;
     }
     std::printf("Ctrl-Break at %d moments of a %.2f s run: %d ended with 255, %d with 0\n", kBreaks, runEnd,
@@ -118,7 +106,7 @@ TEST(EarlyEnd, RunTimeErrorLineStandsOnTheHandedBackScreen) {
     sim::Machine machine(options);
     const Ending end = RunWithBreakAt(machine, -1);
     ASSERT_EQ(end.exitCode, 202) << machine.DosOutput();
-    ExpectMachineHandedBack(machine);
+    ExpectDosGetsItsMachineBack(machine);
     EXPECT_EQ(machine.DosOutput().rfind("Runtime error 202 at ", 0), 0u) << machine.DosOutput();
     // Mode 3 cleared the page first; the line is on its top row, the cursor
     // below it.

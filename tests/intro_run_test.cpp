@@ -15,11 +15,13 @@
 #include "platform/music/music.h"
 #include "platform/sim/runner.h"
 #include "sim/machine.h"
+#include "tests/handed_back.h"
 
 namespace {
 
 using platform::sim_target::RunBare;
 using platform::sim_target::RunOnMachine;
+using intro_test::ExpectDosGetsItsMachineBack;
 
 constexpr double kFrameSeconds = 900.0 * 449.0 / 28.322e6;
 constexpr double kTickSeconds = 65536.0 / 1193182.0;
@@ -70,18 +72,6 @@ RunResult RunIntro(sim::Machine& machine) {
     run.exitCode = RunOnMachine(machine, intro::RunScript);
     run.seconds = Seconds(machine.Now());
     return run;
-}
-
-void ExpectDosGetsItsMachineBack(sim::Machine& machine) {
-    for (int v = 0; v < 256; ++v) {
-        const auto n = static_cast<std::uint8_t>(v);
-        EXPECT_EQ(machine.GetVector(n), machine.VectorAtPowerOn(n)) << "vector " << v;
-    }
-    EXPECT_TRUE(machine.Opl().Silent());
-    EXPECT_TRUE(machine.InTextMode3());
-    EXPECT_TRUE(machine.DacIsDefault());
-    EXPECT_TRUE(machine.CursorVisible());
-    EXPECT_TRUE(machine.InterruptFlag());
 }
 
 class WholeIntro : public ::testing::Test {
