@@ -86,7 +86,9 @@ public:
     // BIOS data area holds what they set and answer.
     void VideoBios(Registers& regs);
     // int 16h: 00h read key (waits; throws std::runtime_error when no key
-    // can ever come), 01h key waiting.
+    // can ever come), 01h key waiting; 10h and 11h the same for the
+    // enhanced keyboard's words, which 00h and 01h translate or skip
+    // (sim/keyboard_table.h).
     void KeyboardBios(Registers& regs);
     FarPtr GetVector(std::uint8_t vector);          // DOS 35h
     void SetVector(std::uint8_t vector, FarPtr v);  // DOS 25h
@@ -109,7 +111,8 @@ public:
     static constexpr std::uint16_t kProgramSegment = 0x0800;
 
     // ---- Outside world: input events -----------------------------------
-    // Key words as the BIOS stores them: scan code high, character low.
+    // Key words as the keyboard interrupt stores them (sim/keyboard_table.h):
+    // scan code high, character low.
     void ScheduleKey(Nanoseconds at, std::uint16_t keyWord);
     void ScheduleCtrlBreak(Nanoseconds at);
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "sim/default_palette.h"
+#include "sim/keyboard_table.h"
 #include "sim/machine_impl.h"
 #include "sim/scoped_flag.h"
 #include "sim/text_mode.h"
@@ -32,6 +33,8 @@ enum Control : std::uint8_t {
 enum class KeyboardFunction : std::uint8_t {
     ReadKey = 0x00,
     KeyWaiting = 0x01,
+    ReadExtendedKey = 0x10,
+    ExtendedKeyWaiting = 0x11,
 };
 
 constexpr std::uint8_t kModeKeepMemory = 0x80;  // AL bit 7 of a mode set
@@ -133,14 +136,24 @@ void Machine::Impl::LoadPowerOnScreen() {
     SetCursorPosition(0, 0, static_cast<std::uint8_t>(row));
 }
 
-void Machine::Impl::ReadKey(Registers& regs) {
+std::optional<std::uint16_t> Machine::Impl::PeekKey(bool extended) {
+    while (const auto stored = keyBuffer.Peek()) {
+        if (extended) return keyboard::ExtendedWord(*stored);
+        if (const auto word = keyboard::StandardWord(*stored)) return word;
+        keyBuffer.Take();  // an enhanced-only word: the standard functions drop it
+    }
+    return std::nullopt;
+}
+
+void Machine::Impl::ReadKey(Registers& regs, bool extended) {
     // The BIOS enables interrupts while it waits for the keyboard interrupt
     // to fill the buffer; its iret restores the caller's flag.
     const ScopedFlag flags(interruptFlag, true);
     const Nanoseconds waitFrom = now;
     while (true) {
         if (InterruptsWaiting()) TakeInterrupts();
-        if (const auto word = keyBuffer.Take()) {
+        if (const auto word = PeekKey(extended)) {
+            keyBuffer.Take();
             regs.ax = *word;
             return;
         }
@@ -211,10 +224,13 @@ void Machine::KeyboardBios(Registers& regs) {
     Impl& m = *impl_;
     if (m.now >= m.nextEvent) m.HandleDueEvents();
     m.Advance(kBiosCallTime);
-    switch (static_cast<KeyboardFunction>(High(regs.ax))) {
-        case KeyboardFunction::ReadKey: m.ReadKey(regs); break;
+    const auto function = static_cast<KeyboardFunction>(High(regs.ax));
+    switch (function) {
+        case KeyboardFunction::ReadKey:
+        case KeyboardFunction::ReadExtendedKey: m.ReadKey(regs, function == KeyboardFunction::ReadExtendedKey); break;
         case KeyboardFunction::KeyWaiting:
-            if (const auto word = m.keyBuffer.Peek()) {
+        case KeyboardFunction::ExtendedKeyWaiting:
+            if (const auto word = m.PeekKey(function == KeyboardFunction::ExtendedKeyWaiting)) {
                 regs.ax = *word;
                 regs.zero = false;
             } else {

@@ -13,6 +13,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -60,7 +61,10 @@ struct Machine::Impl {
     void WritePort(std::uint16_t port, std::uint8_t value);
 
     // ---- BIOS ----------------------------------------------------------
-    void ReadKey(Registers& regs);
+    // int 16h 00h/10h and 01h/11h (`extended`): the next word as the
+    // function gives it; the standard ones drop enhanced-only words first.
+    void ReadKey(Registers& regs, bool extended);
+    std::optional<std::uint16_t> PeekKey(bool extended);
     // The video BIOS's mode-3 set: the adapter and its record.
     void SetMode3(bool clear);
     // int 10h 02h: the page's record; the adapter's cursor for the shown page.

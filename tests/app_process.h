@@ -5,6 +5,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <pty.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -153,6 +154,35 @@ inline Result Run(const ScratchDir& dir, Launch launch) {
     result.status = WaitFor(Spawn(launch));
     if (!launch.closeOut && fs::is_regular_file(launch.out)) result.out = ReadFile(launch.out);
     result.err = ReadFile(launch.err);
+    return result;
+}
+
+// Runs `program` with a terminal (a pseudo-terminal) as its standard input,
+// output and error, in `dir`: what the terminal showed, and the status.
+inline Result RunOnTerminal(const fs::path& dir, const fs::path& program, const std::vector<std::string>& args) {
+    std::vector<std::string> words = {program.string()};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    int terminal = -1;
+    const pid_t pid = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+        if (::chdir(dir.c_str()) != 0) ::_exit(126);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    Result result;
+    if (pid < 0) return result;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(terminal, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;  // EIO once the program has ended and closed its side
+        result.out.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(terminal);
+    result.status = WaitFor(pid);
     return result;
 }
 

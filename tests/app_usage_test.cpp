@@ -2,6 +2,8 @@
 // fault, exit status 2, and nothing runs.
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include "tests/app_process.h"
 
 namespace {
@@ -49,14 +51,51 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCommandLine{{"--mute=yes"}, "--mute"},
                       BadCommandLine{{"--frames"}, "--frames"},
                       BadCommandLine{{"--opl-log", "/nonexistent-dir/log.txt"}, "--opl-log"},
+                      BadCommandLine{{"--snapshot", "3=bars.jpg"}, "--snapshot"},
+                      BadCommandLine{{"--snapshot", "3=png"}, "--snapshot"},
+                      // Window options with --headless (given first by the test).
+                      BadCommandLine{{"--scale", "2"}, "--scale"},
+                      BadCommandLine{{"--mute"}, "--mute"},
+                      BadCommandLine{{"--window"}, "--window"},
+                      BadCommandLine{{"--aspect", "4:3"}, "--aspect"},
+                      BadCommandLine{{"--aspect", "5:4"}, "--aspect"},
+                      // Scripted input the time limit would cut off.
+                      BadCommandLine{{"--key", "300"}, "--key"},
+                      BadCommandLine{{"--max-seconds", "5", "--ctrl-break", "5.5"}, "--ctrl-break"},
+                      BadCommandLine{{"--video", "run.avi"}, "--video"},
+                      BadCommandLine{{"--video-fps", "60"}, "--video-fps"},
+                      BadCommandLine{{"--video", "run.mp4", "--video-fps", "50"}, "--video-fps"},
+                      BadCommandLine{{"--opl-log", "-", "--snapshot", "1=-"}, "standard output"},
                       BadCommandLine{{"--", std::string(126, 'w')}, "126"}));
 
-TEST(IntroCommandLine, HelpPrintsUsageAndExits0) {
+TEST(IntroCommandLine, HelpVersionAndKeyListGoToStandardOutputAndExit0) {
     const ScratchDir dir("help");
-    const auto result = RunIntro(dir, {"--help"});
-    EXPECT_EQ(result.status, 0);
-    EXPECT_NE(result.out.find("usage: intro"), std::string::npos);
-    EXPECT_NE(result.out.find("--snapshot"), std::string::npos);
+    for (const char* help : {"--help", "-h"}) {
+        const auto result = RunIntro(dir, {help});
+        EXPECT_EQ(result.status, 0);
+        EXPECT_TRUE(result.out.starts_with("usage: intro")) << help;
+        EXPECT_NE(result.out.find("--snapshot"), std::string::npos);
+    }
+    const auto version = RunIntro(dir, {"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_TRUE(version.out.starts_with("intro 1.0")) << version.out;
+    EXPECT_NE(version.out.find("nuked"), std::string::npos);
+    EXPECT_NE(version.out.find("fast"), std::string::npos);
+    const auto keys = RunIntro(dir, {"--list-keys"});
+    EXPECT_EQ(keys.status, 0);
+    EXPECT_NE(keys.out.find("\nf1         3B     3B00   5400   5E00   6800\n"), std::string::npos) << keys.out;
+}
+
+TEST(IntroCommandLine, MinusIsStandardOutput) {
+    const ScratchDir dir("stdout");
+    const auto summary = RunIntro(dir, {"--headless", "--key", "1", "--summary", "-"});
+    EXPECT_EQ(summary.status, 0) << summary.err;
+    EXPECT_TRUE(summary.out.starts_with("{\n  \"outcome\": \"exited\"")) << summary.out;
+    EXPECT_FALSE(app_test::fs::exists(dir.Path() / "-"));
+
+    const auto log = RunIntro(dir, {"--headless", "--ctrl-break", "1", "--opl-log", "-"});
+    EXPECT_EQ(log.status, 255) << log.err;
+    EXPECT_TRUE(std::regex_search(log.out, std::regex("^0\\.[0-9]{6} [0-9A-F]{2} [0-9A-F]{2}\n"))) << log.out.substr(0, 80);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -200,6 +202,67 @@ TEST_F(HsctoolOutput, WritesThroughALinkAndKeepsTheFilesMode) {
     EXPECT_EQ(ReadFile(dir_ / "out/real.wav").size(), 44u + 2u * 4972u);
     EXPECT_EQ(std::filesystem::status(dir_.Path() / "out/real.wav").permissions(), std::filesystem::perms(0640));
     EXPECT_EQ(Entries(dir_.Path() / "out"), (std::vector<std::string>{"link.wav", "real.wav"}));
+}
+
+// ---- Render: standard output, the fade, progress -----------------------------
+
+std::vector<std::int16_t> Samples(const std::string& wav) {
+    std::vector<std::int16_t> samples;
+    for (std::size_t i = 44; i + 1 < wav.size(); i += 2) {
+        samples.push_back(static_cast<std::int16_t>(std::uint8_t(wav[i]) | std::uint8_t(wav[i + 1]) << 8));
+    }
+    return samples;
+}
+
+double Rms(const std::vector<std::int16_t>& samples, std::size_t from, std::size_t to) {
+    double sum = 0;
+    for (std::size_t i = from; i < to; ++i) sum += double(samples[i]) * samples[i];
+    return std::sqrt(sum / double(to - from));
+}
+
+TEST_F(HsctoolOutput, RenderToMinusWritesTheWavToStandardOutput) {
+    const Result file = RunHsctool(dir_, {"render", "@/ok.hsc", "@/out/m.wav", "--seconds", "0.5"});
+    ASSERT_EQ(file.status, 0) << file.err;
+    const Result out = RunHsctool(dir_, {"render", "@/ok.hsc", "-", "--seconds", "0.5"});
+    ASSERT_EQ(out.status, 0) << out.err;
+    EXPECT_EQ(out.out.size(), 44u + 2u * 24858u);
+    EXPECT_TRUE(out.out == ReadFile(dir_ / "out/m.wav"));
+    EXPECT_TRUE(out.err.empty()) << "no progress when standard error is not a terminal: " << out.err;
+    EXPECT_EQ(Entries(dir_.Path()), (std::vector<std::string>{"ok.hsc", "out", "stderr.txt", "stdout.txt"}));
+}
+
+TEST_F(HsctoolOutput, RenderWithFadeAtEndsFadedAfterTheFade) {
+    constexpr double kRate = 49716, kTick = 65536.0 / 1193182.0;
+    const Result plain = RunHsctool(dir_, {"render", "@/ok.hsc", "@/out/plain.wav", "--seconds", "5"});
+    const Result faded = RunHsctool(dir_, {"render", "@/ok.hsc", "@/out/faded.wav", "--fade-at", "1"});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    ASSERT_EQ(faded.status, 0) << faded.err;
+    const auto full = Samples(ReadFile(dir_ / "out/plain.wav"));
+    const auto ends = Samples(ReadFile(dir_ / "out/faded.wav"));
+    // By default until the 63 fade steps are done, and a quarter second more.
+    EXPECT_NEAR(double(ends.size()), (1 + 63 * kTick + 0.25) * kRate, 1.0);
+    ASSERT_LE(ends.size(), full.size());
+    const auto second = static_cast<std::size_t>(kRate);
+    EXPECT_TRUE(std::equal(ends.begin(), ends.begin() + second, full.begin())) << "the same before the fade";
+    const double loud = Rms(full, ends.size() - second / 4, ends.size());
+    ASSERT_GT(loud, 100) << "the note still sounds unfaded";
+    // At the fade's greatest attenuation (-47 dB on the chip's scale; the note was at -12 dB).
+    EXPECT_LT(Rms(ends, ends.size() - second / 4, ends.size()), loud / 30) << "faded out at the end";
+    // Half way through the fade it is quieter, not yet silent.
+    const auto half = static_cast<std::size_t>((1 + 31 * kTick) * kRate);
+    const double halfway = Rms(ends, half - second / 20, half);
+    EXPECT_LT(halfway, 0.8 * Rms(full, half - second / 20, half));
+    EXPECT_GT(halfway, loud / 30);
+}
+
+TEST_F(HsctoolOutput, RenderShowsItsProgressOnATerminal) {
+    const Result r = app_test::RunOnTerminal(dir_.Path(), app_test::kHsctool,
+                                             {"render", "ok.hsc", "out/long.wav", "--seconds", "30", "--opl", "fast"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("\rrender: 0.1 of 30.0 s (0%)\x1b[K"), std::string::npos) << r.out;
+    // The line is taken away at the end.
+    EXPECT_TRUE(r.out.ends_with("\r\x1b[K\r")) << r.out;
+    EXPECT_EQ(r.out.find('\n'), std::string::npos) << "one self-updating line";
 }
 
 // ---- Order lists that loop without an end mark -------------------------------

@@ -102,19 +102,43 @@ TEST_F(Hsctool, AcceptsWhatTheSongCannotReach) {
         << r.out;
 }
 
-TEST_F(Hsctool, UsageErrorsExitWith2) {
+TEST_F(Hsctool, UsageErrorsExitWith2InOneLineNamingWhatIsWrong) {
     const std::string file = Save("ok.hsc", Module().bytes());
-    for (const std::string& args : std::vector<std::string>{"", "play " + file, "info", "info " + file + " " + file,
-                                    "trace " + file + " --ticks x", "render " + file + " o.wav --opl slow",
-                                    "render " + file + " o.wav --seconds -1", "info " + file + " --ticks 3",
-                                    "trace " + file + " --bogus"}) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"", "no command"},
+        {"plya " + file, "plya: unknown command"},
+        {"info", "info: takes FILE.hsc, got 0 file arguments"},
+        {"info " + file + " " + file, "info: takes FILE.hsc, got 2 file arguments"},
+        {"render " + file, "render: takes FILE.hsc OUT.wav, got 1 file argument"},
+        {"trace " + file + " --ticks x", "--ticks: expected a whole number"},
+        {"render " + file + " o.wav --opl slow", "--opl: expected nuked or fast"},
+        {"render " + file + " o.wav --seconds -1", "--seconds: expected a number above 0"},
+        {"render " + file + " o.wav --fade-at=soon", "--fade-at: expected seconds"},
+        {"info " + file + " --ticks 3", "--ticks: not taken by info"},
+        {"play " + file + " --ticks 3", "--ticks: not taken by play"},
+        {"trace " + file + " --bogus", "--bogus: unknown option"},
+        {"trace " + file + " -x", "-x: unknown option"},
+        {"trace " + file + " --ticks", "--ticks: needs a value"},
+    };
+    for (const auto& [args, named] : cases) {
         const Result r = Run(args);
         EXPECT_EQ(r.status, 2) << "'" << args << "'";
-        EXPECT_NE(r.err.find("usage"), std::string::npos);
+        EXPECT_TRUE(r.err.starts_with("hsctool: " + named)) << r.err;
+        EXPECT_TRUE(r.err.ends_with(" (see hsctool --help)\n")) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_TRUE(r.out.empty());
     }
-    const Result help = Run("--help");
-    EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.out.find("render FILE.hsc OUT.wav"), std::string::npos);
+    for (const char* help : {"--help", "-h"}) {
+        const Result r = Run(help);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_NE(r.out.find("render FILE.hsc OUT.wav"), std::string::npos);
+        EXPECT_NE(r.out.find("play FILE.hsc"), std::string::npos);
+    }
+    const Result version = Run("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_TRUE(version.out.starts_with("hsctool 1.0")) << version.out;
+    EXPECT_NE(version.out.find("nuked"), std::string::npos);
+    EXPECT_NE(version.out.find("fast"), std::string::npos);
 }
 
 TEST_F(Hsctool, TracePrintsTheWritesOfEachTickAsTheComponentMakesThem) {

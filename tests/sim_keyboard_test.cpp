@@ -4,7 +4,6 @@
 #include <stdexcept>
 #include <vector>
 
-#include "sim/key_words.h"
 #include "sim_fixture.h"
 
 namespace {
@@ -94,22 +93,58 @@ TEST(Keyboard, CtrlBreakEmptiesTheBufferRunsVector1BhAndQueuesZero) {
     EXPECT_EQ(Int16(m, 0x0000).ax, 0x0000);
 }
 
-TEST(KeyWords, StandardBiosScanCodes) {
-    namespace keys = sim::keys;
-    EXPECT_EQ(keys::KeyWord(' '), kSpace);
-    EXPECT_EQ(keys::KeyWord('a'), kKeyA);
-    EXPECT_EQ(keys::KeyWord('A'), 0x1E41);
-    EXPECT_EQ(keys::KeyWord('1'), 0x0231);
-    EXPECT_EQ(keys::KeyWord('0'), 0x0B30);
-    EXPECT_EQ(keys::KeyWord('m'), 0x326D);
-    EXPECT_EQ(keys::KeyWord(keys::Special::Enter), 0x1C0D);
-    EXPECT_EQ(keys::KeyWord(keys::Special::Escape), 0x011B);
-    EXPECT_EQ(keys::KeyWord(keys::Special::F1), 0x3B00);
-    EXPECT_EQ(keys::KeyWord(keys::Special::F10), 0x4400);
-    EXPECT_EQ(keys::KeyWord(keys::Special::Up), 0x4800);
-    EXPECT_EQ(keys::KeyWord(keys::Special::Right), 0x4D00);
-    EXPECT_EQ(keys::CtrlKeyWord('c'), keys::kCtrlC);
-    EXPECT_FALSE(keys::KeyWord('\x01'));
+// What the standard functions (00h/01h) make of the enhanced keyboard's
+// words, and that the extended ones (10h/11h) give them all.
+TEST(Keyboard, StandardFunctionsTranslateGrayKeysAndSkipEnhancedOnlyWords) {
+    struct Case {
+        const char* what;
+        std::uint16_t stored;
+        std::uint16_t standard;  // kSkipped: 00h and 01h drop it
+        std::uint16_t extended;
+    };
+    constexpr std::uint16_t kSkipped = 0xFFFF;
+    const Case cases[] = {
+        {"letter", 0x1E61, 0x1E61, 0x1E61},
+        {"Alt+A", 0x1E00, 0x1E00, 0x1E00},
+        {"Shift+Tab", 0x0F00, 0x0F00, 0x0F00},
+        {"gray Up", 0x48E0, 0x4800, 0x48E0},
+        {"Ctrl+gray Home", 0x77E0, 0x7700, 0x77E0},
+        {"keypad Enter", 0xE00D, 0x1C0D, 0xE00D},
+        {"Ctrl+keypad Enter", 0xE00A, 0x1C0A, 0xE00A},
+        {"keypad /", 0xE02F, 0x352F, 0xE02F},
+        {"F10, the last of the old keyboard", 0x4400, 0x4400, 0x4400},
+        {"Ctrl+PgUp, scan code 84h", 0x8400, 0x8400, 0x8400},
+        {"F11", 0x8500, kSkipped, 0x8500},
+        {"Ctrl+gray Up", 0x8DE0, kSkipped, 0x8DE0},
+        {"Alt+Esc", 0x01F0, kSkipped, 0x0100},
+        {"keypad 5 without Num Lock", 0x4CF0, kSkipped, 0x4C00},
+        {"Alt+keypad 240", 0x00F0, 0x00F0, 0x00F0},
+        {"Alt+keypad 224", 0x00E0, 0x00E0, 0x00E0},
+        {"Ctrl-Break", 0x0000, 0x0000, 0x0000},
+    };
+    constexpr std::uint16_t kAfter = 0x1F73;  // 's', typed next
+    for (const Case& c : cases) {
+        for (const bool extended : {false, true}) {
+            Machine m(Quiet(false));
+            m.ScheduleKey(kMillisecond, c.stored);
+            m.ScheduleKey(kMillisecond, kAfter);
+            m.Spend(2 * kMillisecond);
+            const std::uint16_t expected = extended ? c.extended : c.standard;
+            const sim::Registers peek = Int16(m, extended ? 0x1100 : 0x0100);
+            EXPECT_FALSE(peek.zero) << c.what;
+            EXPECT_EQ(peek.ax, expected == kSkipped ? kAfter : expected) << c.what << (extended ? ", 11h" : ", 01h");
+            EXPECT_EQ(m.KeysWaiting(), expected == kSkipped ? 1 : 2) << c.what;
+            EXPECT_EQ(Int16(m, extended ? 0x1000 : 0x0000).ax, expected == kSkipped ? kAfter : expected) << c.what;
+        }
+    }
+}
+
+TEST(Keyboard, StandardReadWaitsPastEnhancedOnlyWords) {
+    Machine m(Quiet(false));
+    m.ScheduleKey(kMillisecond, 0x8600);  // F12
+    m.ScheduleKey(50 * kMillisecond, kKeyA);
+    EXPECT_EQ(Int16(m, 0x0000).ax, kKeyA);
+    EXPECT_GE(m.Now(), 50 * kMillisecond);
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ constexpr std::size_t kStreamBufferBytes = 4 * 1024;
 std::string Reason(int error) { return std::strerror(error); }
 
 OutputError CannotWrite(const fs::path& path, int error) {
-    return OutputError("cannot write " + path.string() + ": " + Reason(error));
+    return OutputError("cannot write " + OutputName(path) + ": " + Reason(error));
 }
 
 // The temporary files of open outputs, for RemoveTemporaryFiles. A slot is
@@ -99,8 +99,20 @@ std::optional<std::string> ProbeFile(std::string pattern) {
 
 }  // namespace
 
+std::string OutputName(const fs::path& target) {
+    return IsStandardOutput(target) ? "standard output" : target.string();
+}
+
 OutputFile::OutputFile(fs::path target) : target_(std::move(target)) {
     struct stat st {};
+    if (IsStandardOutput(target_)) {
+        // A descriptor of its own, so that closing it leaves standard output open.
+        fd_ = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
+        if (fd_ < 0) throw CannotWrite(target_, errno);
+        capacity_ = kStreamBufferBytes;
+        buffer_.reserve(capacity_);
+        return;
+    }
     if (::stat(target_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
         if (S_ISDIR(st.st_mode)) throw CannotWrite(target_, EISDIR);
         fd_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
@@ -177,7 +189,7 @@ void OutputFile::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> byt
 }
 
 void OutputFile::Commit() {
-    if (fd_ < 0) throw OutputError("cannot write " + target_.string() + ": already closed");
+    if (fd_ < 0) throw OutputError("cannot write " + OutputName(target_) + ": already closed");
     Flush();
     if (error_ == 0 && !temp_.empty() && ::fchmod(fd_, static_cast<mode_t>(mode_)) != 0) Fail(errno);
     if (::close(fd_) != 0 && error_ == 0) Fail(errno);
@@ -198,6 +210,12 @@ void WriteWholeFile(const fs::path& target, std::span<const std::uint8_t> bytes)
 
 std::optional<std::string> WhyNotWritable(const fs::path& target) {
     struct stat st {};
+    if (IsStandardOutput(target)) {
+        const int flags = ::fcntl(STDOUT_FILENO, F_GETFL);
+        if (flags < 0) return Reason(errno);
+        if ((flags & O_ACCMODE) == O_RDONLY) return Reason(EBADF);  // closed, and /dev/null put in its place
+        return std::nullopt;
+    }
     if (::stat(target.c_str(), &st) == 0) {
         if (S_ISDIR(st.st_mode)) return Reason(EISDIR);
         if (::access(target.c_str(), W_OK) != 0) return Reason(errno);

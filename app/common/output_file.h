@@ -3,6 +3,7 @@
 // when complete, so a failed or interrupted write leaves whatever was at
 // the target before. A target that exists and is not a regular file (a
 // device such as /dev/null, a FIFO, a pipe's /dev/fd/N) is written in place.
+// The target "-" is standard output, written in place as it is.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,12 @@ namespace app_common {
 struct OutputError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+
+// The name of standard output as an output file's target.
+inline constexpr std::string_view kStandardOutput = "-";
+inline bool IsStandardOutput(const std::filesystem::path& target) { return target == kStandardOutput; }
+// How an output is named in messages: its path, or "standard output".
+std::string OutputName(const std::filesystem::path& target);
 
 class OutputFile {
 public:

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <map>
+#include <set>
 
 namespace hsctool {
 
@@ -13,10 +14,16 @@ const char* const kUsage =
     "Works on HSC-Tracker modules; the playing commands run the intro's music\n"
     "component on a simulated PC.\n"
     "\n"
-    "  render FILE.hsc OUT.wav [--seconds S] [--opl nuked|fast]\n"
+    "  play FILE.hsc [--seconds S] [--fade-at S] [--opl nuked|fast]\n"
+    "      play the module through the sound device in real time, showing the\n"
+    "      song position, row and time; Ctrl-C stops it with the chip silenced.\n"
+    "      Default: until stopped.\n"
+    "  render FILE.hsc OUT.wav [--seconds S] [--fade-at S] [--opl nuked|fast]\n"
     "      play the module and write the OPL2 output as WAV (49716 Hz, mono,\n"
-    "      16 bit). Default length: one pass of the song, from position 0 until\n"
-    "      a position repeats (at most 600 s). Default core: nuked.\n"
+    "      16 bit); OUT.wav - is standard output. Default length: one pass of\n"
+    "      the song, from position 0 until a position repeats (at most 600 s),\n"
+    "      or with --fade-at until the fade has ended. Default core: nuked.\n"
+    "      Shows its progress on a terminal.\n"
     "  trace FILE.hsc [--ticks N]\n"
     "      print the register writes: 'tick 0' and those of StartMusic, then\n"
     "      'tick K' and those of the K-th timer tick, one 'RR VV' (hex) a line.\n"
@@ -33,6 +40,11 @@ const char* const kUsage =
     "      (default 60 s of music), and the tick handler's OPL writes and host\n"
     "      time per tick\n"
     "\n"
+    "  --fade-at S   start the music component's fade (63 ticks, 3.5 s) at S\n"
+    "                seconds, so that the music ends faded instead of cut\n"
+    "  --version     name, version and the OPL2 cores\n"
+    "  -h, --help    this text\n"
+    "\n"
     "Every FILE.hsc is checked first: a file that is not a playable module\n"
     "(wrong size, a song position that leads only to jumps and end marks, a\n"
     "pattern beyond the file on the song's path) is refused. Output files are\n"
@@ -45,8 +57,26 @@ namespace {
 constexpr double kMaxSeconds = 3600;
 constexpr int kMaxTicks = 1000000;
 
-const std::map<std::string, int> kFileCount = {
-    {"render", 2}, {"trace", 1}, {"build", 2}, {"dump", 1}, {"info", 1}, {"bench", 1}};
+struct Command {
+    int files;
+    const char* arguments;  // as the usage names them
+    std::set<std::string> options;
+};
+
+const std::map<std::string, Command>& Commands() {
+    static const std::map<std::string, Command> commands = {
+        {"play", {1, "FILE.hsc", {"--seconds", "--fade-at", "--opl"}}},
+        {"render", {2, "FILE.hsc OUT.wav", {"--seconds", "--fade-at", "--opl"}}},
+        {"trace", {1, "FILE.hsc", {"--ticks"}}},
+        {"build", {2, "SCORE OUT.hsc", {}}},
+        {"dump", {1, "FILE.hsc", {}}},
+        {"info", {1, "FILE.hsc", {}}},
+        {"bench", {1, "FILE.hsc", {"--seconds"}}},
+    };
+    return commands;
+}
+
+const std::set<std::string> kValueOptions = {"--seconds", "--fade-at", "--ticks", "--opl"};
 
 bool ParseNumber(const std::string& text, double& value) {
     const char* end = text.data() + text.size();
@@ -54,48 +84,70 @@ bool ParseNumber(const std::string& text, double& value) {
     return result.ec == std::errc{} && result.ptr == end && std::isfinite(value);
 }
 
+// Sets the option `name` from `value`; the reason when the value is bad.
+std::optional<std::string> SetOption(CommandLine& line, const std::string& name, const std::string& value) {
+    double number = 0;
+    if (name == "--opl") {
+        if (value != "nuked" && value != "fast") return "expected nuked or fast, not '" + value + "'";
+        line.opl = value;
+    } else if (name == "--seconds") {
+        if (!ParseNumber(value, number) || number <= 0 || number > kMaxSeconds) {
+            return "expected a number above 0, at most 3600, not '" + value + "'";
+        }
+        line.seconds = number;
+    } else if (name == "--fade-at") {
+        if (!ParseNumber(value, number) || number < 0 || number > kMaxSeconds) {
+            return "expected seconds from 0 to 3600, not '" + value + "'";
+        }
+        line.fadeAt = number;
+    } else {
+        if (!ParseNumber(value, number) || number < 0 || number > kMaxTicks || number != std::floor(number)) {
+            return "expected a whole number 0-1000000, not '" + value + "'";
+        }
+        line.ticks = static_cast<int>(number);
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args, std::string& error) {
     CommandLine line;
+    std::vector<std::string> given;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") {
             line.help = true;
             return line;
         }
-        if (arg == "--seconds" || arg == "--ticks" || arg == "--opl") {
-            if (i + 1 == args.size()) {
-                error = arg + " needs a value";
+        if (arg == "--version") {
+            line.version = true;
+            return line;
+        }
+        // A lone "-" is a file argument: standard output.
+        if (arg.starts_with("-") && arg != "-") {
+            // --name value and --name=value.
+            const auto equals = arg.find('=');
+            const std::string name = arg.substr(0, equals);
+            if (!kValueOptions.contains(name)) {
+                error = name + ": unknown option";
                 return std::nullopt;
             }
-            const std::string& value = args[++i];
-            double number = 0;
-            if (arg == "--opl") {
-                if (value != "nuked" && value != "fast") {
-                    error = "--opl takes nuked or fast, not '" + value + "'";
-                    return std::nullopt;
-                }
-                line.opl = value;
-            } else if (arg == "--seconds") {
-                if (!ParseNumber(value, number) || number <= 0 || number > kMaxSeconds) {
-                    error = "--seconds takes a number above 0, at most 3600, not '" + value + "'";
-                    return std::nullopt;
-                }
-                line.seconds = number;
+            std::string value;
+            if (equals != std::string::npos) {
+                value = arg.substr(equals + 1);
+            } else if (i + 1 < args.size()) {
+                value = args[++i];
             } else {
-                if (!ParseNumber(value, number) || number < 0 || number > kMaxTicks ||
-                    number != std::floor(number)) {
-                    error = "--ticks takes a whole number 0-1000000, not '" + value + "'";
-                    return std::nullopt;
-                }
-                line.ticks = static_cast<int>(number);
+                error = name + ": needs a value";
+                return std::nullopt;
             }
+            if (const auto bad = SetOption(line, name, value)) {
+                error = name + ": " + *bad;
+                return std::nullopt;
+            }
+            given.push_back(name);
             continue;
-        }
-        if (arg.starts_with("--")) {
-            error = "unknown option " + arg;
-            return std::nullopt;
         }
         if (line.command.empty()) {
             line.command = arg;
@@ -107,21 +159,22 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         error = "no command";
         return std::nullopt;
     }
-    const auto known = kFileCount.find(line.command);
-    if (known == kFileCount.end()) {
-        error = "unknown command " + line.command;
+    const auto known = Commands().find(line.command);
+    if (known == Commands().end()) {
+        error = line.command + ": unknown command";
         return std::nullopt;
     }
-    if (static_cast<int>(line.files.size()) != known->second) {
-        error = line.command + " takes " + std::to_string(known->second) + " file argument" +
-                (known->second == 1 ? "" : "s");
+    const Command& command = known->second;
+    if (static_cast<int>(line.files.size()) != command.files) {
+        error = line.command + ": takes " + command.arguments + ", got " + std::to_string(line.files.size()) +
+                (line.files.size() == 1 ? " file argument" : " file arguments");
         return std::nullopt;
     }
-    const bool seconds = line.command == "render" || line.command == "bench";
-    if ((line.seconds && !seconds) || (line.ticks && line.command != "trace") ||
-        (args.end() != std::find(args.begin(), args.end(), "--opl") && line.command != "render")) {
-        error = "option not taken by " + line.command;
-        return std::nullopt;
+    for (const std::string& name : given) {
+        if (!command.options.contains(name)) {
+            error = name + ": not taken by " + line.command;
+            return std::nullopt;
+        }
     }
     return line;
 }

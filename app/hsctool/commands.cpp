@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/common/output_file.h"
+#include "app/common/progress.h"
 #include "app/common/wav_writer.h"
 #include "app/hsctool/checked_module.h"
 #include "app/hsctool/module_file.h"
@@ -16,6 +17,8 @@ namespace hsctool {
 namespace {
 
 constexpr double kLongestDefaultRender = 600;
+constexpr double kMaxRender = 3600;
+constexpr double kFadedTail = 0.25;
 constexpr int kDefaultTraceTicks = 64;
 // Far above any score of 50 patterns, however richly commented.
 constexpr std::size_t kLargestScore = 16 * 1024 * 1024;
@@ -39,18 +42,35 @@ int CheckOutput(const std::string& path) {
     return kExitDone;
 }
 
+double DefaultLength(const CommandLine& line, const CheckedModule& module) {
+    // Faded: until the fade has run its 63 ticks, and a little for the last release.
+    if (line.fadeAt) return std::min(kMaxRender, *line.fadeAt + kFadeSeconds + kFadedTail);
+    return std::min(kLongestDefaultRender, static_cast<double>(module.walk.PassTicks()) * kTickSeconds);
+}
+
 int RunRender(const CommandLine& line) {
     const std::optional<CheckedModule> module = LoadModule(line.files[0]);
     if (!module) return kExitFailed;
-    const double seconds = line.seconds.value_or(
-        std::min(kLongestDefaultRender, static_cast<double>(module->walk.PassTicks()) * kTickSeconds));
+    const double seconds = line.seconds.value_or(DefaultLength(line, *module));
     try {
         const auto expected = static_cast<std::uint64_t>(std::llround(seconds * sim::Opl2::kSampleRate));
         app_common::WavWriter wav(line.files[1], sim::Opl2::kSampleRate, expected);
-        RenderSamples(module->bytes, seconds, CoreNamed(line.opl), [&](std::span<const std::int16_t> samples) {
-            wav.Append(samples);
-            return !wav.Failed();
-        });
+        app_common::StatusLine progress;
+        RenderSamples(
+            module->bytes, seconds, CoreNamed(line.opl),
+            [&](std::span<const std::int16_t> samples) {
+                wav.Append(samples);
+                if (progress.Due()) {
+                    char text[80];
+                    const double done = static_cast<double>(wav.Samples()) / sim::Opl2::kSampleRate;
+                    std::snprintf(text, sizeof text, "render: %.1f of %.1f s (%.0f%%)", done, seconds,
+                                  100.0 * done / seconds);
+                    progress.Show(text);
+                }
+                return !wav.Failed();
+            },
+            line.fadeAt);
+        progress.Clear();
         wav.Close();
     } catch (const app_common::OutputError& e) {
         return Failed(e);

@@ -16,6 +16,7 @@ inline constexpr int kExitUsage = 2;
 int CheckOutput(const std::string& path);
 
 int RunRender(const CommandLine& line);
+int RunPlay(const CommandLine& line);
 int RunTrace(const CommandLine& line);
 int RunBuild(const CommandLine& line);
 int RunDump(const CommandLine& line);

@@ -1,10 +1,11 @@
-// hsctool: renders, traces, builds, prints and describes HSC-Tracker
+// hsctool: plays, renders, traces, builds, prints and describes HSC-Tracker
 // modules. Host only.
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "app/common/process.h"
+#include "app/common/version.h"
 #include "app/hsctool/command_line.h"
 #include "app/hsctool/commands.h"
 #include "app/hsctool/text_out.h"
@@ -18,12 +19,12 @@ int main(int argc, char** argv) {
     std::string error;
     const std::optional<CommandLine> line = ParseCommandLine(args, error);
     if (!line) {
-        std::fprintf(stderr, "hsctool: %s\n\n%s", error.c_str(), kUsage);
+        std::fprintf(stderr, "hsctool: %s (see hsctool --help)\n", error.c_str());
         return kExitUsage;
     }
-    if (line->help) {
+    if (line->help || line->version) {
         TextOut out;
-        out.Put(kUsage);
+        out.Put(line->help ? kUsage : app_common::VersionText("hsctool"));
         return out.Finish();
     }
     const std::string& c = line->command;
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
         if (const int status = CheckOutput(line->files[1]); status != kExitDone) return status;
     }
     if (c == "render") return RunRender(*line);
+    if (c == "play") return RunPlay(*line);
     if (c == "trace") return RunTrace(*line);
     if (c == "build") return RunBuild(*line);
     if (c == "dump") return RunDump(*line);

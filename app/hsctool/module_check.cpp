@@ -2,6 +2,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "platform/music/hsc_module.h"
 
@@ -10,6 +11,11 @@ namespace hsc = platform::hsc;
 namespace {
 
 std::string N(std::size_t v) { return std::to_string(v); }
+
+// "1 byte", "2 bytes".
+std::string Count(std::size_t n, std::string_view one, std::string_view many) {
+    return N(n) + " " + std::string(n == 1 ? one : many);
+}
 
 struct Resolved {
     int position = -1;  // -1: only jumps and end marks, no pattern
@@ -82,7 +88,7 @@ long SongWalk::PassTicks() const {
 ModuleCheck CheckModule(std::span<const std::uint8_t> bytes) {
     ModuleCheck check;
     if (bytes.size() < hsc::kMinModuleBytes) {
-        check.error = "not an HSC module: " + N(bytes.size()) + " bytes, fewer than the " +
+        check.error = "not an HSC module: " + Count(bytes.size(), "byte", "bytes") + ", fewer than the " +
                       N(hsc::kMinModuleBytes) + " of instrument table and order list";
         return check;
     }
@@ -111,8 +117,7 @@ ModuleCheck CheckModule(std::span<const std::uint8_t> bytes) {
         }
         if (at.pattern >= patterns) {
             check.error = "not an HSC module: song position " + N(at.position) + " plays pattern " +
-                          N(at.pattern) + ", but the file holds " + N(patterns) +
-                          (patterns == 1 ? " pattern" : " patterns");
+                          N(at.pattern) + ", but the file holds " + Count(patterns, "pattern", "patterns");
             return check;
         }
         stepAt[at.position] = static_cast<int>(check.walk.pass.size());

@@ -1,6 +1,7 @@
 #include "app/hsctool/playback.h"
 
 #include <chrono>
+#include <algorithm>
 #include <cmath>
 
 #include "platform/hw.h"
@@ -26,21 +27,30 @@ constexpr std::uint32_t kSliceMicroseconds = 1000;
 }  // namespace
 
 std::uint64_t RenderSamples(std::span<const std::uint8_t> module, double seconds, sim::Opl2::Core core,
-                            const SampleSink& sink) {
+                            const SampleSink& sink, std::optional<double> fadeAt, double sliceSeconds) {
     sim::Machine machine(QuietMachine(true, core));
     machine.Opl().KeepLog(false);
     const auto wanted = static_cast<std::uint64_t>(std::llround(seconds * sim::Opl2::kSampleRate));
+    const auto slice = std::max<sim::Nanoseconds>(sim::kMicrosecond, static_cast<sim::Nanoseconds>(
+                                                                         sliceSeconds * sim::kSecond));
     std::uint64_t handed = 0;
     platform::sim_target::RunBare(machine, [&] {
         hw::EnableInterrupts();
         const sim::Nanoseconds start = machine.Now();
         const sim::Nanoseconds end = start + static_cast<sim::Nanoseconds>(seconds * sim::kSecond);
+        std::optional<sim::Nanoseconds> fadeTime;
+        if (fadeAt) fadeTime = start + static_cast<sim::Nanoseconds>(*fadeAt * sim::kSecond);
         platform::StartMusic(module.data());
         bool more = true;
         while (more && machine.Now() < end && handed < wanted) {
-            const sim::Nanoseconds left = end - machine.Now();
+            if (fadeTime && machine.Now() >= *fadeTime) {
+                platform::FadeMusic();
+                fadeTime.reset();
+            }
+            // Up to the end or the fade's start (just past it), at most a slice.
+            const sim::Nanoseconds left = std::min(end, fadeTime.value_or(end)) - machine.Now();
             hw::WaitMicroseconds(static_cast<std::uint32_t>(
-                std::min<sim::Nanoseconds>(left / sim::kMicrosecond + 1, 100 * kSliceMicroseconds)));
+                std::min<sim::Nanoseconds>(left / sim::kMicrosecond + 1, slice / sim::kMicrosecond)));
             machine.Opl().RunUntil(machine.Now());
             const std::vector<std::int16_t> made = machine.Opl().TakeSamples();
             const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(made.size(), wanted - handed));

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -14,12 +15,20 @@ namespace hsctool {
 // One timer tick, 1193182 / 65536 Hz.
 inline constexpr double kTickSeconds = 65536.0 / 1193182.0;
 
+// The music component's fade: 63 steps, one a tick.
+inline constexpr double kFadeSeconds = 63 * kTickSeconds;
+
 // StartMusic, then `seconds` of virtual time: the OPL2 samples (mono),
-// handed to `sink` as they are made; a sink that returns false ends the
-// rendering there. Returns the number of samples handed over.
+// handed to `sink` as they are made, `sliceSeconds` at a time; a sink that
+// returns false ends the rendering there (and the music is stopped, the
+// chip silenced). With `fadeAt`, FadeMusic is called that many seconds in.
+// The sink runs inside the machine's run: it may read the music
+// component's state (platform::CurrentMusicPlace). Returns the number of
+// samples handed over.
 using SampleSink = std::function<bool(std::span<const std::int16_t>)>;
 std::uint64_t RenderSamples(std::span<const std::uint8_t> module, double seconds, sim::Opl2::Core core,
-                            const SampleSink& sink);
+                            const SampleSink& sink, std::optional<double> fadeAt = std::nullopt,
+                            double sliceSeconds = 0.1);
 
 // The register writes of StartMusic (tick 0) and of each of the next
 // `ticks` timer ticks (1..ticks), handed to `sink` tick by tick; a sink

@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "app/common/process.h"
-#include "app/intro/key_words.h"
+#include "app/common/version.h"
+#include "app/intro/key_names.h"
 #include "app/intro/options.h"
 #include "app/intro/output_paths.h"
 #include "app/intro/run.h"
@@ -19,15 +20,40 @@ namespace {
 // Headless and without scripted input the raster bars would wait for ever.
 constexpr sim::Nanoseconds kAutomaticKeyAt = 10 * sim::kSecond;
 
+// The window options given, which do nothing in a headless run.
+std::string WindowOnlyOptions(const app::Options& options) {
+    std::string named;
+    const auto add = [&named](bool given, const char* name) {
+        if (!given) return;
+        named += named.empty() ? "" : ", ";
+        named += name;
+    };
+    add(options.scale != 0, "--scale");
+    add(options.aspect != app::Aspect::Square, "--aspect");
+    add(options.fullscreen, "--fullscreen");
+    add(options.mute, "--mute");
+    return named;
+}
+
+// The window, or null for a headless run; throws NoDisplay when --window
+// asked for one that cannot be opened.
 std::unique_ptr<app::Window> OpenWindow(const app::Options& options) {
     if (options.headless) return nullptr;
     try {
         auto window = std::make_unique<app::Window>(
             app::Window::Settings{.scale = options.scale, .fullscreen = options.fullscreen, .mute = options.mute});
         if (const auto note = window->SoundNote()) std::cerr << "intro: " << *note << '\n';
+        if (options.maxTimeGiven) {
+            std::cerr << "intro: --max-seconds applies to headless runs only; the window runs until it is closed\n";
+        }
         return window;
     } catch (const app::NoDisplay& e) {
-        std::cerr << "intro: no display (" << e.what() << "); running headless\n";
+        if (options.window) throw;
+        std::cerr << "intro: no display (" << e.what() << "); running headless";
+        if (const std::string unused = WindowOnlyOptions(options); !unused.empty()) {
+            std::cerr << " (" << unused << " do nothing there)";
+        }
+        std::cerr << '\n';
         return nullptr;
     }
 }
@@ -48,12 +74,33 @@ int Main(const std::vector<std::string_view>& args) {
         std::cout << app::UsageText();
         return 0;
     }
+    if (options.version) {
+        std::cout << app_common::VersionText("intro");
+        return 0;
+    }
+    if (options.listKeys) {
+        std::cout << app::KeyListText();
+        return 0;
+    }
     if (const auto error = app::CheckOutputPaths(options)) {
         std::cerr << "intro: " << error->message << '\n';
         return app::kStatusUsage;
     }
 
-    const auto window = OpenWindow(options);
+    std::unique_ptr<app::Window> window;
+    try {
+        window = OpenWindow(options);
+    } catch (const app::NoDisplay& e) {
+        std::cerr << "intro: --window: cannot open a window: " << e.what() << '\n';
+        return app::kStatusUsage;
+    }
+    if (window == nullptr) {
+        // Chosen here when there was no display: the limit is checked as with --headless.
+        if (const auto error = app::CheckTimeLimit(options)) {
+            std::cerr << "intro: " << error->message << '\n';
+            return app::kStatusUsage;
+        }
+    }
     if (window == nullptr && !options.HasScriptedInput()) {
         std::cerr << "intro: headless without scripted input: pressing space at virtual second 10\n";
         options.keys.push_back({kAutomaticKeyAt, app::SpaceKeyWord()});

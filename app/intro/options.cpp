@@ -4,8 +4,10 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <set>
 
-#include "app/intro/key_words.h"
+#include "app/common/output_file.h"
+#include "app/intro/key_names.h"
 
 namespace app {
 namespace {
@@ -16,42 +18,58 @@ Runs the intro on a simulated PC, in a window with sound or headless.
 The WORDs after -- form the DOS command tail (at most 126 characters).
 
 Display and sound:
+  --window               a window or nothing: fail when none can be opened
   --headless             no window, no sound device; runs as fast as it can
-                         (chosen by itself when there is no display)
-  --scale N              window size 720x400 times N (default: the largest
-                         that fits the display)
-  --fullscreen           fill the display, keeping whole-number scaling
+                         (chosen by itself when no window can be opened)
+  --scale N              window size: the picture times N (default: the
+                         largest that fits the display; reduced, with a
+                         note, when N does not fit)
+  --aspect 1:1|4:3       1:1 square pixels, 720x400 (default); 4:3 the
+                         picture as a VGA monitor showed it, 720x540
+  --fullscreen           start in full screen (Alt+Enter switches)
   --mute                 no sound device
+  The window can be resized and maximised; the picture keeps its aspect
+  with black borders, scaled sharp: by the largest whole number that fits,
+  then smoothly by what remains.
+  Keys in the window go to the PC as on its own keyboard; Alt+Enter
+  switches full screen; Ctrl-Break (Ctrl+Pause) or closing the window ends
+  the intro as Ctrl-Break does.
 
 Scripted input (virtual seconds since power-on):
-  --key T[:NAME]         press a key at T; NAME: space (default), enter, esc,
-                         backspace, tab, a-z, 0-9, f1-f12, up, down, left,
-                         right, ctrl-c; may repeat
+  --key T[:NAME]         press a key at T; NAME: space (default), a-z, 0-9,
+                         enter, esc, f1-f12, up, kp7, ... (see --list-keys),
+                         after shift+, ctrl+ or alt+ if wanted; may repeat
   --ctrl-break T         press Ctrl-Break at T; may repeat
-  --max-seconds S        stop a run that has not ended after S virtual
-                         seconds (default 300); exit status 3
+  --max-seconds S        headless: stop a run that has not ended after S
+                         virtual seconds (default 300); exit status 3
+  --list-keys            the key names, with the key words the PC reads
   Headless without scripted input, space is pressed at second 10.
 
 Machine:
   --opl nuked|fast       OPL2 emulator core (default nuked)
 
-Output:
+Output (FILE - is standard output, for one of them):
   --record DIR           DIR/audio.wav (49716 Hz mono 16-bit) and
                          DIR/contact.png (a sheet of frames over the run)
   --frames               with --record: also every frame as DIR/frame_NNNNNN.png
-  --snapshot T=FILE      the frame completed at or right after T as PNG; may repeat
+  --snapshot T=FILE.png  the frame completed at or right after T as PNG; may repeat
   --opl-log FILE         every OPL2 write: seconds, register, value
   --summary FILE         the machine's state at the end, as JSON
-  --help                 this text
+  --video FILE.mp4       the run as a video with its sound (H.264 and AAC;
+                         .mkv for Matroska)
+  --video-fps 70|60      the video's frame rate: the machine's own 70.086
+                         (default), or 60 (frames taken at 1/60 s steps)
+  --version              name, version and the OPL2 cores
+  -h, --help             this text
 
 Output files are written whole or not at all: under a temporary name in
 their folder, renamed when complete. SIGINT or SIGTERM stops the run with
 its outputs complete up to that point.
 
 Exit status: the intro's exit code (0 normal end, 255 Ctrl-Break, or a
-run-time error number); 2 usage error or an output that cannot be written;
-3 --max-seconds reached; 4 the simulation or an output failed; 128 + N
-stopped by signal N.
+run-time error number); 2 usage error, an output that cannot be written or
+no window for --window; 3 --max-seconds reached; 4 the simulation or an
+output failed; 128 + N stopped by signal N.
 )";
 
 // Longest time accepted, far below where nanoseconds would overflow.
@@ -99,6 +117,20 @@ std::optional<UsageError> SetKey(Options& o, std::string_view option, std::strin
     return std::nullopt;
 }
 
+// Whether `file` ends in one of `extensions` (".png"), case not mattering.
+bool HasExtension(std::string_view file, std::initializer_list<std::string_view> extensions) {
+    for (const std::string_view extension : extensions) {
+        if (file.size() <= extension.size()) continue;
+        const auto tail = file.substr(file.size() - extension.size());
+        bool same = true;
+        for (std::size_t i = 0; i < tail.size(); ++i) {
+            same = same && std::tolower(static_cast<unsigned char>(tail[i])) == extension[i];
+        }
+        if (same) return true;
+    }
+    return false;
+}
+
 std::optional<UsageError> SetSnapshot(Options& o, std::string_view option, std::string_view value) {
     const auto equals = value.find('=');
     if (equals == std::string_view::npos || equals + 1 == value.size()) {
@@ -106,7 +138,23 @@ std::optional<UsageError> SetSnapshot(Options& o, std::string_view option, std::
     }
     const auto time = ParseTime(value.substr(0, equals));
     if (!time) return Bad(option, value, "bad time, expected seconds such as 3 or 3.5");
-    o.snapshots.push_back({*time, std::string(value.substr(equals + 1))});
+    const std::string_view file = value.substr(equals + 1);
+    if (file != app_common::kStandardOutput && !HasExtension(file, {".png"})) {
+        return Bad(option, value, "snapshots are PNG files: expected a name ending in .png");
+    }
+    o.snapshots.push_back({*time, std::string(file)});
+    return std::nullopt;
+}
+
+std::optional<UsageError> SetVideo(Options& o, std::string_view option, std::string_view value) {
+    if (!HasExtension(value, {".mp4", ".mkv"})) return Bad(option, value, "expected a name ending in .mp4 or .mkv");
+    o.video = value;
+    return std::nullopt;
+}
+
+template <bool Options::*Field>
+std::optional<UsageError> SetFlag(Options& o, std::string_view, std::string_view) {
+    o.*Field = true;
     return std::nullopt;
 }
 
@@ -118,11 +166,21 @@ std::optional<UsageError> SetFile(std::string& field, std::string_view option, s
 
 const std::map<std::string_view, Rule>& Rules() {
     static const std::map<std::string_view, Rule> rules = {
-        {"--help", {false, [](Options& o, auto, auto) { o.help = true; return std::optional<UsageError>{}; }}},
-        {"--headless", {false, [](Options& o, auto, auto) { o.headless = true; return std::optional<UsageError>{}; }}},
-        {"--fullscreen", {false, [](Options& o, auto, auto) { o.fullscreen = true; return std::optional<UsageError>{}; }}},
-        {"--mute", {false, [](Options& o, auto, auto) { o.mute = true; return std::optional<UsageError>{}; }}},
-        {"--frames", {false, [](Options& o, auto, auto) { o.everyFrame = true; return std::optional<UsageError>{}; }}},
+        {"--help", {false, SetFlag<&Options::help>}},
+        {"-h", {false, SetFlag<&Options::help>}},
+        {"--version", {false, SetFlag<&Options::version>}},
+        {"--list-keys", {false, SetFlag<&Options::listKeys>}},
+        {"--headless", {false, SetFlag<&Options::headless>}},
+        {"--window", {false, SetFlag<&Options::window>}},
+        {"--fullscreen", {false, SetFlag<&Options::fullscreen>}},
+        {"--mute", {false, SetFlag<&Options::mute>}},
+        {"--frames", {false, SetFlag<&Options::everyFrame>}},
+        {"--aspect", {true, [](Options& o, std::string_view opt, std::string_view v) -> std::optional<UsageError> {
+             if (v == "1:1") o.aspect = Aspect::Square;
+             else if (v == "4:3") o.aspect = Aspect::Monitor;
+             else return Bad(opt, v, "expected 1:1 or 4:3");
+             return std::nullopt;
+         }}},
         {"--scale", {true, [](Options& o, std::string_view opt, std::string_view v) -> std::optional<UsageError> {
              const auto scale = ParseScale(v);
              if (!scale) return Bad(opt, v, "expected a whole number from 1 to 16");
@@ -140,6 +198,7 @@ const std::map<std::string_view, Rule>& Rules() {
              const auto time = ParseTime(v);
              if (!time || *time == 0) return Bad(opt, v, "expected a positive number of seconds");
              o.maxTime = *time;
+             o.maxTimeGiven = true;
              return std::nullopt;
          }}},
         {"--opl", {true, [](Options& o, std::string_view opt, std::string_view v) -> std::optional<UsageError> {
@@ -158,6 +217,13 @@ const std::map<std::string_view, Rule>& Rules() {
         {"--summary", {true, [](Options& o, std::string_view opt, std::string_view v) {
              return SetFile(o.summary, opt, v);
          }}},
+        {"--video", {true, SetVideo}},
+        {"--video-fps", {true, [](Options& o, std::string_view opt, std::string_view v) -> std::optional<UsageError> {
+             if (v == "70") o.videoFps = 0;
+             else if (v == "60") o.videoFps = 60;
+             else return Bad(opt, v, "expected 70 (the machine's own rate) or 60");
+             return std::nullopt;
+         }}},
     };
     return rules;
 }
@@ -166,8 +232,26 @@ const std::map<std::string_view, Rule>& Rules() {
 
 std::string_view UsageText() { return kUsage; }
 
+std::optional<UsageError> CheckTimeLimit(const Options& options) {
+    const auto late = [&](sim::Nanoseconds at) { return at >= options.maxTime; };
+    const auto tooLate = [&](std::string_view option, sim::Nanoseconds at) {
+        char text[96];
+        std::snprintf(text, sizeof text, ": at second %g, but the run stops at --max-seconds %g",
+                      static_cast<double>(at) / sim::kSecond, static_cast<double>(options.maxTime) / sim::kSecond);
+        return UsageError{std::string(option) + text};
+    };
+    for (const auto& key : options.keys) {
+        if (late(key.at)) return tooLate("--key", key.at);
+    }
+    for (const auto at : options.ctrlBreaks) {
+        if (late(at)) return tooLate("--ctrl-break", at);
+    }
+    return std::nullopt;
+}
+
 std::variant<Options, UsageError> ParseOptions(const std::vector<std::string_view>& args) {
     Options options;
+    std::set<std::string_view> given;
     std::size_t i = 0;
     for (; i < args.size(); ++i) {
         const std::string_view arg = args[i];
@@ -179,7 +263,7 @@ std::variant<Options, UsageError> ParseOptions(const std::vector<std::string_vie
         const auto equals = arg.find('=');
         const std::string_view name = arg.substr(0, equals);
         const auto rule = Rules().find(name);
-        if (!arg.starts_with("--") || rule == Rules().end()) {
+        if ((!arg.starts_with("--") && arg != "-h") || rule == Rules().end()) {
             return UsageError{std::string(name) + ": unknown option (see --help)"};
         }
         std::string_view value;
@@ -195,6 +279,7 @@ std::variant<Options, UsageError> ParseOptions(const std::vector<std::string_vie
             return UsageError{std::string(name) + ": takes no value"};
         }
         if (auto error = rule->second.set(options, name, value)) return *error;
+        given.insert(rule->first);
     }
 
     // DOS keeps the blank that separates the program name from its words.
@@ -211,6 +296,31 @@ std::variant<Options, UsageError> ParseOptions(const std::vector<std::string_vie
     }
     if (options.everyFrame && options.recordDir.empty()) {
         return UsageError{"--frames: needs --record DIR"};
+    }
+    if (given.contains("--video-fps") && options.video.empty()) {
+        return UsageError{"--video-fps: needs --video FILE"};
+    }
+    if (options.headless) {
+        for (const std::string_view windowOnly : {"--window", "--scale", "--aspect", "--fullscreen", "--mute"}) {
+            if (given.contains(windowOnly)) {
+                return UsageError{std::string(windowOnly) + ": does nothing with --headless (no window, no sound)"};
+            }
+        }
+        if (auto late = CheckTimeLimit(options)) return *late;
+    }
+    if (options.window && options.maxTimeGiven) {
+        return UsageError{"--max-seconds: applies to headless runs only; a window runs until it is closed"};
+    }
+    // Standard output takes one output at most.
+    int toStandardOutput = 0;
+    for (const std::string* file : {&options.oplLog, &options.summary}) {
+        toStandardOutput += app_common::IsStandardOutput(*file) ? 1 : 0;
+    }
+    for (const auto& snapshot : options.snapshots) {
+        toStandardOutput += app_common::IsStandardOutput(snapshot.file) ? 1 : 0;
+    }
+    if (toStandardOutput > 1) {
+        return UsageError{"-: only one of --summary, --opl-log and --snapshot can go to standard output"};
     }
     return options;
 }

@@ -23,17 +23,24 @@ struct Snapshot {
     std::string file;
 };
 
+// How the 720 x 400 picture is shown: square pixels, or stretched to the
+// 4:3 of the VGA monitor it was made for (as 720 x 540).
+enum class Aspect { Square, Monitor };
+
 struct Options {
     // Display and sound.
     bool headless = false;
+    bool window = false;  // a window or nothing: no fallback to headless
     bool fullscreen = false;
     bool mute = false;
     int scale = 0;  // 0: the largest that fits the display
+    Aspect aspect = Aspect::Square;
 
     // Scripted input and the run's limit.
     std::vector<ScriptedKey> keys;
     std::vector<sim::Nanoseconds> ctrlBreaks;
-    sim::Nanoseconds maxTime = 300 * sim::kSecond;
+    sim::Nanoseconds maxTime = 300 * sim::kSecond;  // headless runs only
+    bool maxTimeGiven = false;
 
     // The machine.
     sim::Opl2::Core oplCore = sim::Opl2::Core::Nuked;
@@ -45,8 +52,12 @@ struct Options {
     std::vector<Snapshot> snapshots;
     std::string oplLog;
     std::string summary;
+    std::string video;   // empty: no video
+    int videoFps = 0;    // 0: the machine's own frame rate
 
     bool help = false;
+    bool version = false;
+    bool listKeys = false;
 
     bool HasScriptedInput() const { return !keys.empty() || !ctrlBreaks.empty(); }
 };
@@ -59,6 +70,10 @@ struct UsageError {
 };
 
 std::variant<Options, UsageError> ParseOptions(const std::vector<std::string_view>& args);
+
+// A headless run stops at --max-seconds: scripted input at or after it
+// would never be seen, and is a usage error.
+std::optional<UsageError> CheckTimeLimit(const Options& options);
 
 // The text of --help.
 std::string_view UsageText();

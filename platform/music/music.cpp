@@ -63,4 +63,9 @@ MusicState CurrentMusicState() {
     return f < fade::kMaxLevel ? MusicState::Fading : MusicState::Faded;
 }
 
+MusicPlace CurrentMusicPlace() {
+    if (!music.playing) return {};
+    return {music.player.position, music.player.row};
+}
+
 }  // namespace platform

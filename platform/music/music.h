@@ -52,4 +52,12 @@ void FreeMusic();
 enum class MusicState : std::uint8_t { Idle, Playing, Fading, Faded };
 MusicState CurrentMusicState();
 
+// Where the song is: the song position and row the next row step plays
+// (0 and 0 in Idle), for a player's display.
+struct MusicPlace {
+    std::uint8_t position = 0;
+    std::uint8_t row = 0;
+};
+MusicPlace CurrentMusicPlace();
+
 }  // namespace platform

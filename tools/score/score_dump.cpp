@@ -63,18 +63,22 @@ std::string OrderLine(std::span<const std::uint8_t> order, std::size_t patterns)
     return text + "\n";
 }
 
+// "1 pattern", "2 patterns".
+std::string Count(std::size_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
 }  // namespace
 
 std::string Dump(std::span<const std::uint8_t> module) {
     if (module.size() < Layout::kPatternOffset)
-        return "; not an HSC-Tracker module: " + std::to_string(module.size()) +
-               " bytes, fewer than the " + std::to_string(Layout::kPatternOffset) +
-               " of instruments and order list\n";
+        return "; not an HSC-Tracker module: " + Count(module.size(), "byte", "bytes") + ", fewer than the " +
+               std::to_string(Layout::kPatternOffset) + " of instruments and order list\n";
     const std::size_t patterns = std::min(
         (module.size() - Layout::kPatternOffset) / Layout::kPatternSize, Layout::kMaxPatterns);
     const std::size_t trailingFrom = Layout::ModuleSize(patterns);
 
-    std::string text = "; HSC-Tracker module, " + std::to_string(patterns) + " patterns, " +
+    std::string text = "; HSC-Tracker module, " + Count(patterns, "pattern", "patterns") + ", " +
                        std::to_string(module.size()) + " bytes\n\n";
     const auto changedTo = ChangedTo(module, patterns);
     for (std::size_t n = 0; n < Layout::kInstruments; ++n) {

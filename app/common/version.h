@@ -1,0 +1,13 @@
+// What --version prints for both host programs.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace app_common {
+
+// "intro 1.0\nOPL2 cores: ...\n": the program, the project's version and
+// the OPL2 emulator cores the build has.
+std::string VersionText(std::string_view program);
+
+}  // namespace app_common

@@ -1,0 +1,333 @@
+#include "app/intro/video_out.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/common/output_file.h"
+#include "sim/opl2.h"
+#include "sim/vga_timing.h"
+
+namespace app {
+namespace {
+
+// One frame of the machine: 900 x 449 dots of the 28.322 MHz dot clock.
+constexpr AVRational kMachineFrame{sim::vga::kDotsPerFrame / 100, static_cast<int>(sim::vga::kDotClockHz / 100)};
+constexpr int kSteadyFps = 60;
+constexpr int kSoundRate = 48000;
+constexpr std::int64_t kSoundBitRate = 128000;
+// Square pixels shown 4:3: 720 x 400 as 720 x 540.
+constexpr AVRational kMonitorPixel{4 * sim::Frame::kHeight, 3 * sim::Frame::kWidth};
+constexpr int kIoBufferBytes = 64 * 1024;
+
+std::string Reason(int error) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(error, text, sizeof text);
+    return text;
+}
+
+template <typename T, void (*Free)(T**)>
+struct Freed {
+    void operator()(T* p) const { Free(&p); }
+};
+using CodecPtr = std::unique_ptr<AVCodecContext, Freed<AVCodecContext, avcodec_free_context>>;
+using FramePtr = std::unique_ptr<AVFrame, Freed<AVFrame, av_frame_free>>;
+using PacketPtr = std::unique_ptr<AVPacket, Freed<AVPacket, av_packet_free>>;
+using ResamplerPtr = std::unique_ptr<SwrContext, Freed<SwrContext, swr_free>>;
+
+}  // namespace
+
+struct VideoOut::Impl {
+    Impl(const std::filesystem::path& path, Settings settings);
+    ~Impl();
+
+    [[noreturn]] void Fail(const std::string& what, int error) const {
+        throw std::runtime_error("--video: " + what + " for " + path.string() + ": " + Reason(error));
+    }
+    void Check(int result, const char* what) const {
+        if (result < 0) Fail(what, result);
+    }
+
+    void OpenVideo(Settings settings);
+    void OpenAudio();
+    void Convert(const sim::Frame& frame);
+    void SendPicture(std::int64_t pts);
+    void SendSound(bool last);
+    // Sends `frame` (null: the end) and writes every packet it gives.
+    void Encode(AVCodecContext* codec, AVStream* stream, AVFrame* frame);
+
+    // The custom I/O through OutputFile: the muxer writes, and seeks back to
+    // fill in sizes.
+    static int WritePacket(void* opaque, std::uint8_t* data, int size);
+    static std::int64_t Seek(void* opaque, std::int64_t offset, int whence);
+
+    std::filesystem::path path;
+    app_common::OutputFile file;
+    std::uint64_t position = 0;  // where the muxer writes next
+
+    AVFormatContext* format = nullptr;
+    AVIOContext* io = nullptr;
+    CodecPtr video, audio;
+    AVStream* videoStream = nullptr;
+    AVStream* audioStream = nullptr;
+    SwsContext* scaler = nullptr;
+    ResamplerPtr resampler;
+    FramePtr picture, sound;
+    PacketPtr packet;
+
+    int fps = 0;
+    bool anyFrame = false;
+    std::int64_t lastPts = -1;
+    std::int64_t nextSteady = 0;  // 60 per second: the next picture's number
+    std::vector<float> pendingSound;  // resampled, not yet a whole AAC frame
+    std::int64_t soundPts = 0;
+    bool finished = false;
+};
+
+VideoOut::Impl::Impl(const std::filesystem::path& target, Settings settings)
+    : path(target), file(target), fps(settings.fps) {
+    av_log_set_level(AV_LOG_ERROR);
+    Check(avformat_alloc_output_context2(&format, nullptr, nullptr, path.c_str()), "cannot choose a container");
+    auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferBytes));
+    io = avio_alloc_context(buffer, kIoBufferBytes, 1, this, nullptr, WritePacket, Seek);
+    if (io == nullptr) Fail("cannot set up the output", AVERROR(ENOMEM));
+    format->pb = io;
+    format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    packet.reset(av_packet_alloc());
+    OpenVideo(settings);
+    OpenAudio();
+    Check(avformat_write_header(format, nullptr), "cannot start the file");
+}
+
+VideoOut::Impl::~Impl() {
+    sws_freeContext(scaler);
+    if (format != nullptr) avformat_free_context(format);
+    if (io != nullptr) {
+        av_freep(&io->buffer);
+        avio_context_free(&io);
+    }
+}
+
+void VideoOut::Impl::OpenVideo(Settings settings) {
+    const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
+    if (codec == nullptr) codec = avcodec_find_encoder(AV_CODEC_ID_H264);
+    if (codec == nullptr) Fail("no H.264 encoder", AVERROR_ENCODER_NOT_FOUND);
+    video.reset(avcodec_alloc_context3(codec));
+    AVCodecContext& v = *video;
+    v.width = sim::Frame::kWidth;
+    v.height = sim::Frame::kHeight;
+    v.pix_fmt = AV_PIX_FMT_YUV420P;
+    v.time_base = fps == 0 ? kMachineFrame : AVRational{1, kSteadyFps};
+    v.framerate = av_inv_q(v.time_base);
+    v.sample_aspect_ratio = settings.monitorAspect ? kMonitorPixel : AVRational{1, 1};
+    // sRGB pictures, converted with the BT.601 matrix in limited range.
+    v.color_primaries = AVCOL_PRI_BT709;
+    v.color_trc = AVCOL_TRC_IEC61966_2_1;
+    v.colorspace = AVCOL_SPC_SMPTE170M;
+    v.color_range = AVCOL_RANGE_MPEG;
+    if (format->oformat->flags & AVFMT_GLOBALHEADER) v.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    // Sharp text and flat colours at a fast preset; a constant quality.
+    av_opt_set(v.priv_data, "preset", "veryfast", 0);
+    av_opt_set(v.priv_data, "crf", "18", 0);
+    Check(avcodec_open2(&v, codec, nullptr), "cannot open the H.264 encoder");
+    videoStream = avformat_new_stream(format, nullptr);
+    Check(avcodec_parameters_from_context(videoStream->codecpar, &v), "cannot describe the picture stream");
+    videoStream->time_base = v.time_base;
+    videoStream->avg_frame_rate = v.framerate;
+    videoStream->sample_aspect_ratio = v.sample_aspect_ratio;
+
+    picture.reset(av_frame_alloc());
+    picture->format = v.pix_fmt;
+    picture->width = v.width;
+    picture->height = v.height;
+    Check(av_frame_get_buffer(picture.get(), 0), "cannot make a picture");
+    scaler = sws_getContext(v.width, v.height, AV_PIX_FMT_RGB24, v.width, v.height, v.pix_fmt,
+                            SWS_BILINEAR | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
+    if (scaler == nullptr) Fail("cannot convert pictures", AVERROR(EINVAL));
+}
+
+void VideoOut::Impl::OpenAudio() {
+    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_AAC);
+    if (codec == nullptr) Fail("no AAC encoder", AVERROR_ENCODER_NOT_FOUND);
+    audio.reset(avcodec_alloc_context3(codec));
+    AVCodecContext& a = *audio;
+    a.sample_rate = kSoundRate;
+    a.sample_fmt = AV_SAMPLE_FMT_FLTP;
+    a.bit_rate = kSoundBitRate;
+    av_channel_layout_default(&a.ch_layout, 1);
+    a.time_base = {1, kSoundRate};
+    if (format->oformat->flags & AVFMT_GLOBALHEADER) a.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    Check(avcodec_open2(&a, codec, nullptr), "cannot open the AAC encoder");
+    audioStream = avformat_new_stream(format, nullptr);
+    Check(avcodec_parameters_from_context(audioStream->codecpar, &a), "cannot describe the sound stream");
+    audioStream->time_base = a.time_base;
+
+    SwrContext* swr = nullptr;
+    AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
+    Check(swr_alloc_set_opts2(&swr, &mono, AV_SAMPLE_FMT_FLT, kSoundRate, &mono, AV_SAMPLE_FMT_S16,
+                              sim::Opl2::kSampleRate, 0, nullptr),
+          "cannot resample the sound");
+    resampler.reset(swr);
+    Check(swr_init(swr), "cannot resample the sound");
+
+    sound.reset(av_frame_alloc());
+    sound->format = a.sample_fmt;
+    sound->sample_rate = a.sample_rate;
+    sound->nb_samples = a.frame_size;
+    av_channel_layout_copy(&sound->ch_layout, &a.ch_layout);
+    Check(av_frame_get_buffer(sound.get(), 0), "cannot make a sound frame");
+}
+
+void VideoOut::Impl::Convert(const sim::Frame& frame) {
+    Check(av_frame_make_writable(picture.get()), "cannot make a picture");
+    const auto* rgb = reinterpret_cast<const std::uint8_t*>(frame.pixels.data());
+    const std::uint8_t* const source[] = {rgb};
+    const int stride[] = {sim::Frame::kWidth * 3};
+    sws_scale(scaler, source, stride, 0, sim::Frame::kHeight, picture->data, picture->linesize);
+}
+
+void VideoOut::Impl::SendPicture(std::int64_t pts) {
+    picture->pts = pts;
+    Encode(video.get(), videoStream, picture.get());
+}
+
+void VideoOut::Impl::SendSound(bool last) {
+    const auto whole = static_cast<std::size_t>(audio->frame_size);
+    std::size_t used = 0;
+    while (pendingSound.size() - used >= whole || (last && used < pendingSound.size())) {
+        const std::size_t count = std::min(whole, pendingSound.size() - used);
+        Check(av_frame_make_writable(sound.get()), "cannot make a sound frame");
+        sound->nb_samples = static_cast<int>(count);
+        std::copy_n(pendingSound.begin() + static_cast<std::ptrdiff_t>(used), count,
+                    reinterpret_cast<float*>(sound->data[0]));
+        sound->pts = soundPts;
+        soundPts += static_cast<std::int64_t>(count);
+        used += count;
+        Encode(audio.get(), audioStream, sound.get());
+    }
+    pendingSound.erase(pendingSound.begin(), pendingSound.begin() + static_cast<std::ptrdiff_t>(used));
+}
+
+void VideoOut::Impl::Encode(AVCodecContext* codec, AVStream* stream, AVFrame* frame) {
+    Check(avcodec_send_frame(codec, frame), "cannot encode");
+    for (;;) {
+        const int got = avcodec_receive_packet(codec, packet.get());
+        if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return;
+        Check(got, "cannot encode");
+        av_packet_rescale_ts(packet.get(), codec->time_base, stream->time_base);
+        packet->stream_index = stream->index;
+        Check(av_interleaved_write_frame(format, packet.get()), "cannot write");
+        if (file.Failed()) return;  // the reason comes from Commit
+    }
+}
+
+int VideoOut::Impl::WritePacket(void* opaque, std::uint8_t* data, int size) {
+    auto& self = *static_cast<Impl*>(opaque);
+    const auto bytes = std::span<const std::uint8_t>(data, static_cast<std::size_t>(size));
+    const std::uint64_t end = self.file.Written();
+    if (self.position >= end) {
+        self.file.Write(bytes);
+    } else {
+        // Over what is written (a size filled in), and any rest appended.
+        const auto over = static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), end - self.position));
+        self.file.WriteAt(self.position, bytes.first(over));
+        self.file.Write(bytes.subspan(over));
+    }
+    self.position += bytes.size();
+    return self.file.Failed() ? AVERROR(EIO) : size;
+}
+
+std::int64_t VideoOut::Impl::Seek(void* opaque, std::int64_t offset, int whence) {
+    auto& self = *static_cast<Impl*>(opaque);
+    const auto end = static_cast<std::int64_t>(self.file.Written());
+    std::int64_t to = 0;
+    switch (whence & ~AVSEEK_FORCE) {
+    case AVSEEK_SIZE: return end;
+    case SEEK_SET: to = offset; break;
+    case SEEK_CUR: to = static_cast<std::int64_t>(self.position) + offset; break;
+    case SEEK_END: to = end + offset; break;
+    default: return AVERROR(EINVAL);
+    }
+    // Only within what is written: the muxers go back to fill in, never past the end.
+    if (to < 0 || to > end) return AVERROR(EINVAL);
+    self.position = static_cast<std::uint64_t>(to);
+    return to;
+}
+
+VideoOut::VideoOut(const std::filesystem::path& path, Settings settings)
+    : impl_(std::make_unique<Impl>(path, settings)) {}
+
+VideoOut::~VideoOut() = default;
+
+void VideoOut::Frame(sim::Nanoseconds now, const sim::Frame& frame) {
+    Impl& m = *impl_;
+    if (m.finished) return;
+    if (m.fps == 0) {
+        // Shown from the retrace that completed it, in whole frames of the machine.
+        std::int64_t pts = av_rescale_q_rnd(now, {1, static_cast<int>(sim::kSecond)}, m.video->time_base,
+                                            AV_ROUND_NEAR_INF);
+        pts = std::max(pts, m.lastPts + 1);
+        m.Convert(frame);
+        m.SendPicture(pts);
+        m.lastPts = pts;
+        return;
+    }
+    // 60 per second: the pictures due before this frame show the one before it
+    // (the first frame stands in for the screen before it).
+    if (!m.anyFrame) m.Convert(frame);
+    while (av_rescale(m.nextSteady, sim::kSecond, kSteadyFps) < now) m.SendPicture(m.nextSteady++);
+    if (m.anyFrame) m.Convert(frame);
+    m.anyFrame = true;
+}
+
+void VideoOut::Samples(std::span<const std::int16_t> samples) {
+    Impl& m = *impl_;
+    if (m.finished || samples.empty()) return;
+    const int room = swr_get_out_samples(m.resampler.get(), static_cast<int>(samples.size()));
+    const std::size_t before = m.pendingSound.size();
+    m.pendingSound.resize(before + static_cast<std::size_t>(std::max(room, 0)));
+    const auto* in = reinterpret_cast<const std::uint8_t*>(samples.data());
+    auto* out = reinterpret_cast<std::uint8_t*>(m.pendingSound.data() + before);
+    const int made = swr_convert(m.resampler.get(), &out, room, &in, static_cast<int>(samples.size()));
+    m.Check(made, "cannot resample the sound");
+    m.pendingSound.resize(before + static_cast<std::size_t>(made));
+    m.SendSound(false);
+}
+
+void VideoOut::Finish(sim::Nanoseconds end) {
+    Impl& m = *impl_;
+    if (m.finished) return;
+    m.finished = true;
+    if (m.fps != 0 && m.anyFrame) {
+        while (av_rescale(m.nextSteady, sim::kSecond, kSteadyFps) < end) m.SendPicture(m.nextSteady++);
+    }
+    // What the resampler still holds, then the encoders' ends.
+    const int room = swr_get_out_samples(m.resampler.get(), 0);
+    if (room > 0) {
+        const std::size_t before = m.pendingSound.size();
+        m.pendingSound.resize(before + static_cast<std::size_t>(room));
+        auto* out = reinterpret_cast<std::uint8_t*>(m.pendingSound.data() + before);
+        const int made = swr_convert(m.resampler.get(), &out, room, nullptr, 0);
+        m.Check(made, "cannot resample the sound");
+        m.pendingSound.resize(before + static_cast<std::size_t>(made));
+    }
+    m.SendSound(true);
+    m.Encode(m.video.get(), m.videoStream, nullptr);
+    m.Encode(m.audio.get(), m.audioStream, nullptr);
+    m.Check(av_write_trailer(m.format), "cannot complete the file");
+    avio_flush(m.io);
+    m.file.Commit();
+}
+
+}  // namespace app
