@@ -37,8 +37,13 @@
   const kStartTimeoutMs = 30000;
 
   const screen = document.getElementById("screen");
-  const canvas = document.getElementById("picture");
-  const context = canvas.getContext("2d", { alpha: false });
+  // The emulator's frame as it gives it, and the picture shown: the frame
+  // enlarged sharply by a whole number, which the browser then scales
+  // smoothly to the box by what remains (as the window front end does).
+  const frame = document.getElementById("frame");
+  const frameContext = frame.getContext("2d", { alpha: false });
+  const picture = document.getElementById("picture");
+  const pictureContext = picture.getContext("2d", { alpha: false });
   const startButton = document.getElementById("start");
   const againButton = document.getElementById("again");
   const aspectBox = document.getElementById("aspect");
@@ -67,14 +72,34 @@
   }
 
   function updateAspect() {
-    const ratio = aspectBox.checked ? 4 / 3 : canvas.width / canvas.height;
+    const ratio = aspectBox.checked ? 4 / 3 : frame.width / frame.height;
     document.documentElement.style.setProperty("--aspect", String(ratio));
+    updatePicture();
   }
 
-  function resizePicture(width, height) {
-    canvas.width = width;
-    canvas.height = height;
-    frameImage = context.createImageData(width, height);
+  // Sizes the picture to the frame times the largest whole number that the
+  // box holds in both directions (in device pixels), and draws the frame.
+  function updatePicture() {
+    const box = screen.getBoundingClientRect();
+    const scale = window.devicePixelRatio || 1;
+    const factor = Math.max(1, Math.floor(Math.min(
+        box.width * scale / frame.width, box.height * scale / frame.height)));
+    if (picture.width !== frame.width * factor || picture.height !== frame.height * factor) {
+      picture.width = frame.width * factor;
+      picture.height = frame.height * factor;
+    }
+    drawPicture();
+  }
+
+  function drawPicture() {
+    pictureContext.imageSmoothingEnabled = false;
+    pictureContext.drawImage(frame, 0, 0, picture.width, picture.height);
+  }
+
+  function resizeFrame(width, height) {
+    frame.width = width;
+    frame.height = height;
+    frameImage = frameContext.createImageData(width, height);
     updateAspect();
   }
 
@@ -86,7 +111,7 @@
     const height = ci.height();
     if (width === 0 || height === 0) return;
     if (frameImage === null || frameImage.width !== width || frameImage.height !== height) {
-      resizePicture(width, height);
+      resizeFrame(width, height);
     }
     const pixels = frameImage.data;
     if (rgba !== null && rgba.length === pixels.length) {
@@ -101,7 +126,8 @@
     } else {
       return;
     }
-    context.putImageData(frameImage, 0, 0);
+    frameContext.putImageData(frameImage, 0, 0);
+    drawPicture();
   }
 
   async function start() {
@@ -189,6 +215,10 @@
     updateAspect();
     screen.focus();
   });
+  new ResizeObserver(() => updatePicture()).observe(screen);
+
+  // "?aspect=4:3" in the address starts with the monitor's aspect.
+  aspectBox.checked = new URLSearchParams(location.search).get("aspect") === "4:3";
 
   updateAspect();
   screen.focus();

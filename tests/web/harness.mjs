@@ -98,14 +98,15 @@ export function installProbes() {
   Object.defineProperty(window, "__qvnProbes", { value: probes });
 }
 
-// The picture on the page's canvas as drawn: its size, the share of pixels
+// The frame the page got from the emulator: its size, the share of pixels
 // that are not black, pixels by dominant colour, and the character cells
 // (8 x 16) in one of whose pixel columns at least three colours follow one
-// another from scan line to scan line. A palette set once per frame cannot
-// give that: a cell's column shows only its foreground and background.
+// another from scan line to scan line (a palette set once per frame cannot
+// give that: a cell's column shows only its foreground and background);
+// and whether the picture on the page shows that frame.
 export function describeCanvas(page) {
   return page.evaluate(() => {
-    const canvas = document.getElementById("picture");
+    const canvas = document.getElementById("frame");
     const { width, height, data } = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height);
     const words = new Uint32Array(data.buffer);
     let lit = 0;
@@ -130,7 +131,27 @@ export function describeCanvas(page) {
         if (found) cellsWithLineColours++;
       }
     }
-    return { width, height, litShare: lit / (width * height), dominant, cellsWithLineColours };
+    // The picture shown: the frame enlarged by a whole number, pixel for
+    // pixel (compared at the middle of each enlarged pixel).
+    const picture = document.getElementById("picture");
+    const factor = picture.width / width;
+    let shownAsFrame = Number.isInteger(factor) && picture.height === height * factor;
+    if (shownAsFrame) {
+      const shown = new Uint32Array(picture.getContext("2d")
+          .getImageData(0, 0, picture.width, picture.height).data.buffer);
+      const middle = Math.floor(factor / 2);
+      for (let y = 0; y < height && shownAsFrame; y++) {
+        for (let x = 0; x < width; x++) {
+          if (shown[(y * factor + middle) * picture.width + x * factor + middle] !== words[y * width + x]) {
+            shownAsFrame = false;
+            break;
+          }
+        }
+      }
+    }
+    return {
+      width, height, litShare: lit / (width * height), dominant, cellsWithLineColours, factor, shownAsFrame,
+    };
   });
 }
 
