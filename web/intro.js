@@ -32,8 +32,9 @@
   })();
   // Passed to DOS but left to the browser as well: reload, full screen, tools.
   const kBrowserKeys = new Set(["F5", "F11", "F12"]);
-  // The line that the page's autoexec prints after INTRO.EXE.
-  const kExitLine = /exit code (\d+)/;
+  // The line that EXITCODE.BAT prints after INTRO.EXE, once it is whole
+  // (the DOS output comes in pieces).
+  const kExitLine = /(?:^|\n)exit code (\d+)\r?\n/;
   const kStartTimeoutMs = 30000;
 
   const screen = document.getElementById("screen");
@@ -197,6 +198,7 @@
 
   function keyEvent(event, pressed) {
     const code = kKeyCodes[event.code];
+    // Tab stays with the browser, to move the focus on.
     if (code === undefined || event.code === "Tab") return;
     if (!kBrowserKeys.has(event.code)) event.preventDefault();
     if (state === "running") {

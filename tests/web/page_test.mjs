@@ -206,7 +206,7 @@ test("run again: a second emulator in the same page runs the intro to exit code 
   assert.equal(await waitForExitCode(), 0);
 });
 
-test("a key on the waiting picture starts the intro and does not reach it", async () => {
+test("a key on the waiting picture starts the intro and does not reach it; Ctrl-C ends it with 255", async () => {
   await page.reload({ waitUntil: "load" });
   await waitFor("the ready line", 10000, async () => /^Ready/.test(await statusText()));
   await page.keyboard.press("KeyA");
@@ -215,6 +215,11 @@ test("a key on the waiting picture starts the intro and does not reach it", asyn
   await new Promise((resolve) => setTimeout(resolve, 1000));
   await sampleBars();
   assert.match(await statusText(), /^Running/);
+
+  await page.keyboard.down("ControlLeft");
+  await page.keyboard.press("KeyC");
+  await page.keyboard.up("ControlLeft");
+  assert.equal(await waitForExitCode(), 255);
 });
 
 test("nothing was requested from any address but 127.0.0.1", () => {
