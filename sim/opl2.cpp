@@ -67,9 +67,10 @@ void Opl2::RunUntil(Nanoseconds now) {
     m.nextSample = SampleStart(sample + 1);
 }
 
-std::vector<std::int16_t> Opl2::TakeSamples() {
-    if (!impl_->renderer) return {};
-    return impl_->renderer->Take();
+std::vector<std::int16_t> Opl2::TakeSamples(Wait wait) {
+    std::vector<std::int16_t> samples;
+    if (impl_->renderer) impl_->renderer->Take(wait, samples);
+    return samples;
 }
 
 std::uint64_t Opl2::SamplesMade() const {

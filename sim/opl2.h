@@ -147,12 +147,15 @@ public:
 
     // Produce the samples before `now`: SampleAt(now) of them in all. A write
     // at time t is applied before sample SampleAt(t), so it implies
-    // RunUntil(t). Rendering may go on in the background; the samples are
-    // the same bit for bit.
+    // RunUntil(t). Rendering goes on in the background; the samples depend
+    // only on the writes and the RunUntil calls, never on thread timing.
     void RunUntil(Nanoseconds now);
-    // The samples made so far and not yet taken (mono, 16-bit). Waits for
-    // the background rendering.
-    std::vector<std::int16_t> TakeSamples();
+    // How long TakeSamples waits for the background rendering: not at all
+    // (what is ready), until at least one sample is ready (none only when
+    // everything asked for has been taken), or for everything asked for.
+    enum class Wait { None, Some, All };
+    // The samples made so far and not yet taken (mono, 16-bit).
+    std::vector<std::int16_t> TakeSamples(Wait wait = Wait::All);
     // All samples made since power-on, taken or not (0 without synthesis).
     std::uint64_t SamplesMade() const;
 

@@ -6,14 +6,18 @@
 namespace sim {
 namespace {
 
-// Waiting threads first yield this many times before they sleep: a sleeping
-// thread takes tens of microseconds to wake, as long as a batch takes to
-// render, and at one batch after another that would halve the speed.
-constexpr int kSpinRounds = 200;
+// The worker hands rendered samples over at least this often, so that
+// samples reach the owner while a long list of steps is still being worked
+// through, and memory stays bounded when the owner ran far ahead.
+constexpr std::size_t kPublishSamples = 16384;
 
-template <typename Ready>
-void SpinBriefly(Ready ready) {
-    for (int i = 0; i < kSpinRounds && !ready(); ++i) std::this_thread::yield();
+void Append(std::vector<std::int16_t>& to, std::vector<std::int16_t>& from) {
+    if (to.empty()) {
+        to.swap(from);
+    } else {
+        to.insert(to.end(), from.begin(), from.end());
+    }
+    from.clear();
 }
 
 }  // namespace
@@ -26,75 +30,96 @@ Opl2Renderer::~Opl2Renderer() {
         std::lock_guard lock(mutex_);
         stop_ = true;
     }
-    wake_.notify_one();
+    work_.notify_one();
     worker_.join();
 }
 
 void Opl2Renderer::Queue(const Opl2CoreWrite& w) {
-    pending_.push_back(w);
+    pending_.push_back({w.sample, w.reg, w.value, true});
     target_ = std::max(target_, w.sample);
-    if (pending_.size() >= kBatchWrites || target_ - handedTarget_ >= kBatchSamples) Handoff();
+    if (pending_.size() >= kBatchSteps || target_ - handedTarget_ >= kBatchSamples) Handoff();
 }
 
 void Opl2Renderer::RenderUntil(std::uint64_t sample) {
-    target_ = std::max(target_, sample);
-    if (target_ - handedTarget_ >= kBatchSamples) Handoff();
+    if (sample <= target_) return;
+    target_ = sample;
+    pending_.push_back({sample, 0, 0, false});
+    if (pending_.size() >= kBatchSteps || target_ - handedTarget_ >= kBatchSamples) Handoff();
 }
 
-std::vector<std::int16_t> Opl2Renderer::Take() {
+void Opl2Renderer::Take(Opl2::Wait wait, std::vector<std::int16_t>& out) {
     Handoff();
-    const auto allDone = [this] { return done_.load(std::memory_order_acquire) == handed_.load(std::memory_order_relaxed); };
-    SpinBriefly(allDone);
     std::unique_lock lock(mutex_);
-    idle_.wait(lock, allDone);
-    return std::exchange(rendered_, {});
+    const auto allDone = [this] { return queue_.empty() && !busy_; };
+    const auto enough = [&] {
+        switch (wait) {
+            case Opl2::Wait::None: return true;
+            case Opl2::Wait::Some: return !rendered_.empty() || allDone();
+            case Opl2::Wait::All: return allDone();
+        }
+        return true;
+    };
+    while (!enough()) {
+        ownerWaiting_ = true;
+        made_.wait(lock);
+    }
+    ownerWaiting_ = false;
+    Append(out, rendered_);
 }
 
 void Opl2Renderer::Handoff() {
-    if (pending_.empty() && target_ == handedTarget_) return;
-    {
-        std::lock_guard lock(mutex_);
-        queue_.insert(queue_.end(), pending_.begin(), pending_.end());
-        queueTarget_ = target_;
-        handed_.fetch_add(1, std::memory_order_release);
+    if (pending_.empty()) return;
+    std::unique_lock lock(mutex_);
+    // Only a program that writes the chip without pause for a long time,
+    // on a host that renders far slower than it runs, fills the queue.
+    while (queue_.size() >= kMaxQueuedSteps) {
+        ownerWaiting_ = true;
+        made_.wait(lock);
     }
-    wake_.notify_one();
+    ownerWaiting_ = false;
+    if (queue_.empty()) {
+        queue_.swap(pending_);
+    } else {
+        queue_.insert(queue_.end(), pending_.begin(), pending_.end());
+    }
+    const bool wake = workerWaiting_;
+    lock.unlock();
+    if (wake) work_.notify_one();
     pending_.clear();
     handedTarget_ = target_;
 }
 
 void Opl2Renderer::Work() {
-    std::vector<Opl2CoreWrite> writes;
+    std::vector<Step> steps;
     std::vector<std::int16_t> out;
+    std::unique_lock lock(mutex_);
     for (;;) {
-        std::uint64_t target = 0;
-        std::uint64_t batch = 0;
-        const auto workOrStop = [this] {
-            return handed_.load(std::memory_order_acquire) != done_.load(std::memory_order_relaxed) ||
-                   stop_.load(std::memory_order_relaxed);
-        };
-        SpinBriefly(workOrStop);
-        {
-            std::unique_lock lock(mutex_);
-            wake_.wait(lock, workOrStop);
-            if (stop_) return;
-            writes.swap(queue_);
-            target = queueTarget_;
-            batch = handed_.load(std::memory_order_relaxed);
+        while (queue_.empty() && !stop_) {
+            workerWaiting_ = true;
+            work_.wait(lock);
+            workerWaiting_ = false;
         }
-        for (const Opl2CoreWrite& w : writes) {
-            RenderTo(w.sample, out);
-            core_->Write(w.reg, w.value);
+        if (stop_) return;
+        steps.swap(queue_);
+        busy_ = true;
+        if (ownerWaiting_) made_.notify_one();  // room in the queue
+        lock.unlock();
+        for (const Step& step : steps) {
+            RenderTo(step.sample, out);
+            if (step.write) core_->Write(step.reg, step.value);
+            if (out.size() >= kPublishSamples) {
+                lock.lock();
+                Append(rendered_, out);
+                const bool waiting = ownerWaiting_;
+                lock.unlock();
+                if (waiting) made_.notify_one();
+            }
         }
-        RenderTo(target, out);
-        writes.clear();
-        {
-            std::lock_guard lock(mutex_);
-            rendered_.insert(rendered_.end(), out.begin(), out.end());
-            done_.store(batch, std::memory_order_release);
-        }
-        out.clear();
-        idle_.notify_all();
+        steps.clear();
+        lock.lock();
+        Append(rendered_, out);
+        busy_ = false;
+        if (ownerWaiting_) made_.notify_one();
     }
 }
 

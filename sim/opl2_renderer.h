@@ -1,12 +1,20 @@
 // Runs a core through time-stamped writes on a worker thread of its own.
-// The worker renders strictly in order: up to each write's sample, the
-// write, and so on up to the target, so the output does not depend on how
-// the work is cut into batches or when the thread runs. The owner hands
-// work over in batches (every kBatchSamples of progress or kBatchWrites
-// writes) to keep locking rare; Take waits for everything handed over.
+//
+// The owner's calls form a list of steps: each write (apply before sample
+// w.sample) and each RenderUntil target (a cut: the samples before it are
+// asked for). The worker renders the span between two consecutive steps
+// with one call of the core, so the core always sees the same cuts for the
+// same calls, however the list is split into batches and whenever the
+// thread runs. (The fast core's output depends on where its rendering is
+// cut; the accurate core's does not.)
+//
+// The owner hands steps over in batches (at kBatchSamples of progress,
+// kBatchSteps steps, or when it takes samples) and never waits for the
+// worker except to take everything (Wait::All), to take at least some
+// (Wait::Some), or when kMaxQueuedSteps are already waiting. Both sides
+// block on condition variables; neither spins.
 #pragma once
 
-#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -14,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "sim/opl2.h"
 #include "sim/opl2_core.h"
 
 namespace sim {
@@ -27,36 +36,45 @@ public:
 
     // A write to apply before sample w.sample (non-decreasing).
     void Queue(const Opl2CoreWrite& w);
-    // Render the samples before `sample`.
+    // Render the samples before `sample`; a cut unless no later than what
+    // is already asked for.
     void RenderUntil(std::uint64_t sample);
-    // Everything rendered and not yet taken.
-    std::vector<std::int16_t> Take();
-    // Samples asked for so far (all of them are delivered by Take).
+    // Appends to `out` what has been rendered and not yet taken; `wait`
+    // says how much to wait for.
+    void Take(Opl2::Wait wait, std::vector<std::int16_t>& out);
+    // Samples asked for so far (all of them are delivered by Wait::All).
     std::uint64_t Target() const { return target_; }
 
 private:
-    static constexpr std::uint64_t kBatchSamples = 64;
-    static constexpr std::size_t kBatchWrites = 4096;
+    static constexpr std::uint64_t kBatchSamples = 2048;
+    static constexpr std::size_t kBatchSteps = 1024;
+    static constexpr std::size_t kMaxQueuedSteps = std::size_t{1} << 20;
+
+    struct Step {
+        std::uint64_t sample = 0;
+        std::uint8_t reg = 0;
+        std::uint8_t value = 0;
+        bool write = false;  // else a cut
+    };
 
     void Handoff();
     void Work();
     void RenderTo(std::uint64_t sample, std::vector<std::int16_t>& out);
 
     // Owner's side.
-    std::vector<Opl2CoreWrite> pending_;
+    std::vector<Step> pending_;
     std::uint64_t target_ = 0;
     std::uint64_t handedTarget_ = 0;
 
-    // Shared: changed under mutex_; the counters and stop_ are also read
-    // without it while spinning.
+    // Shared, under mutex_.
     std::mutex mutex_;
-    std::condition_variable wake_;
-    std::condition_variable idle_;
-    std::vector<Opl2CoreWrite> queue_;
-    std::uint64_t queueTarget_ = 0;
-    std::atomic<std::uint64_t> handed_ = 0;  // batches handed over
-    std::atomic<std::uint64_t> done_ = 0;    // batches rendered
-    std::atomic<bool> stop_ = false;
+    std::condition_variable work_;  // the worker waits for steps
+    std::condition_variable made_;  // the owner waits for samples or room
+    std::vector<Step> queue_;
+    bool busy_ = false;             // the worker is rendering steps it took
+    bool workerWaiting_ = false;
+    bool ownerWaiting_ = false;
+    bool stop_ = false;
     std::vector<std::int16_t> rendered_;
 
     // Worker's side.

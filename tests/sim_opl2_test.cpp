@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <vector>
 
@@ -255,6 +257,81 @@ TEST(Opl2Samples, TakeHandsOutWhatWasMadeSinceTheLastTake) {
     EXPECT_TRUE(opl.TakeSamples().empty());
     Out(opl, 2 * kSecond, 0xA0, 0);  // a write makes the samples before it
     EXPECT_EQ(opl.SamplesMade(), 2 * 49716u);
+}
+
+// A core held at its first Render until the test lets it go, so that
+// everything asked for meanwhile waits behind it; it records the length of
+// each Render call (where the rendering was cut) and marks each sample with
+// the number of its call.
+class HeldCore final : public Opl2Core {
+public:
+    struct Shared {
+        std::mutex mutex;
+        std::condition_variable opened;
+        bool open = false;
+        std::vector<std::size_t> renders;  // read once the renderer is idle
+        void Open() {
+            {
+                std::lock_guard lock(mutex);
+                open = true;
+            }
+            opened.notify_all();
+        }
+    };
+    explicit HeldCore(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
+    void Write(std::uint8_t, std::uint8_t) override {}
+    void Render(std::span<std::int16_t> out) override {
+        {
+            std::unique_lock lock(shared_->mutex);
+            shared_->opened.wait(lock, [this] { return shared_->open; });
+        }
+        shared_->renders.push_back(out.size());
+        std::fill(out.begin(), out.end(), static_cast<std::int16_t>(shared_->renders.size()));
+    }
+
+private:
+    std::shared_ptr<Shared> shared_;
+};
+
+TEST(Opl2Samples, RenderingIsCutAtEveryWriteAndRunUntilHoweverLateTheWorkerIs) {
+    // The fast core's output depends on where its rendering is cut, so the
+    // cuts must not depend on when the worker gets to the work: here it is
+    // held while many batches pile up behind it.
+    auto shared = std::make_shared<HeldCore::Shared>();
+    Opl2 opl(std::make_unique<HeldCore>(shared));
+    struct Opener {
+        HeldCore::Shared& shared;
+        ~Opener() { shared.Open(); }  // before the renderer's thread is joined
+    } opener{*shared};
+
+    std::vector<std::uint64_t> cuts;
+    const auto runUntil = [&](Nanoseconds t) {
+        opl.RunUntil(t);
+        cuts.push_back(Opl2::SampleAt(t));
+    };
+    const auto write = [&](Nanoseconds t) {
+        Out(opl, t, 0xA0, 0x41);
+        cuts.push_back(Opl2::SampleAt(t));
+    };
+    runUntil(10 * kMs);
+    write(12 * kMs);
+    for (int frame = 1; frame <= 40; ++frame) {
+        runUntil(frame * 100 * kMs);
+        if (frame % 7 == 0) write(frame * 100 * kMs + 3 * kMs);
+    }
+    // Nothing is ready while the core is held, and taking what is ready does not wait.
+    EXPECT_TRUE(opl.TakeSamples(Opl2::Wait::None).empty());
+
+    shared->Open();
+    auto samples = opl.TakeSamples(Opl2::Wait::Some);
+    EXPECT_FALSE(samples.empty());
+    const auto rest = opl.TakeSamples(Opl2::Wait::All);
+    samples.insert(samples.end(), rest.begin(), rest.end());
+    ASSERT_EQ(samples.size(), Opl2::SampleAt(4000 * kMs));
+    std::vector<std::size_t> expected;
+    for (std::size_t i = 0; i < cuts.size(); ++i) expected.push_back(cuts[i] - (i == 0 ? 0 : cuts[i - 1]));
+    EXPECT_EQ(shared->renders, expected);
+    EXPECT_EQ(samples.back(), static_cast<std::int16_t>(expected.size()));
 }
 
 TEST(Opl2Samples, WithoutSynthesisRegistersAndLogAreKeptButNoSamples) {
