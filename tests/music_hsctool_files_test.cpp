@@ -265,6 +265,30 @@ TEST_F(HsctoolOutput, RenderShowsItsProgressOnATerminal) {
     EXPECT_EQ(r.out.find('\n'), std::string::npos) << "one self-updating line";
 }
 
+// SDL's sound driver for a program started from here, for the play command.
+class SoundDriver {
+public:
+    explicit SoundDriver(const char* name) { ::setenv("SDL_AUDIODRIVER", name, 1); }
+    ~SoundDriver() { ::unsetenv("SDL_AUDIODRIVER"); }
+};
+
+TEST_F(HsctoolOutput, PlayShowsWhereTheSongIsOnATerminalAndNeedsASoundDevice) {
+    {
+        // SDL's stand-in device takes the sound at the real rate: a short play.
+        const SoundDriver dummy("dummy");
+        const Result r = app_test::RunOnTerminal(dir_.Path(), app_test::kHsctool,
+                                                 {"play", "ok.hsc", "--seconds", "0.3", "--fade-at", "0.1"});
+        EXPECT_EQ(r.status, 0) << r.out;
+        EXPECT_NE(r.out.find("\rposition  0  row  0  0:00.0\x1b[K"), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("  fading"), std::string::npos) << r.out;
+        EXPECT_TRUE(r.out.ends_with("0:00.3  fading\x1b[K\r\n")) << r.out;  // the last state stays
+    }
+    const SoundDriver none("no-such-driver");
+    const Result r = RunHsctool(dir_, {"play", "@/ok.hsc"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("hsctool: play: no sound device"), std::string::npos) << r.err;
+}
+
 // ---- Order lists that loop without an end mark -------------------------------
 
 std::vector<std::uint8_t> WithOrder(Module module, const std::vector<std::uint8_t>& order) {
