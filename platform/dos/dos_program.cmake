@@ -36,6 +36,12 @@ set(DOS_SIZE_SCRIPT ${QVN_DOS_DIR}/report_size.cmake)
 function(qvn_dos_program target exe_name)
   add_executable(${target} ${DOS_LAYER_SOURCES} ${DOS_INTRO_SOURCES} ${QVN_DOS_DATA_SOURCES} ${ARGN})
   add_dependencies(${target} ${QVN_DOS_DATA_TARGET})
+  # The packed data's storage is written once at start-up under the names
+  # the intro sees as constant arrays: kept out of link-time optimisation,
+  # which would otherwise compare the two declarations (and could take the
+  # zeroed storage for the arrays' contents).
+  set_source_files_properties(${QVN_DOS_DATA_SOURCES} DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+                              PROPERTIES COMPILE_OPTIONS -fno-lto)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${QVN_GENERATED_DIR})
   target_compile_definitions(${target} PRIVATE NDEBUG)
   target_compile_options(${target} PRIVATE
