@@ -9,12 +9,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 group=${1:-all}
 
-# The host target, its tests and the built-in data's font; INTRO.EXE
+# The host target, its tests and the built-in data's font, the FFmpeg
+# libraries of intro --video; INTRO.EXE
 # (g++-multilib for the 32-bit headers that g++ -m16 reads); its tests in
 # DOSBox under a virtual X display; the fuzz build (clang's libFuzzer); the
 # web page's browser tests (Chromium, and Node where there is none).
 packages=(g++ cmake make pkg-config libsdl2-dev libadplug-dev libpng-dev zlib1g-dev
-          libgtest-dev console-data)
+          libgtest-dev console-data
+          libavcodec-dev libavformat-dev libswscale-dev libswresample-dev libavutil-dev)
 if [ "$group" != host ]; then
   packages+=(g++-multilib dosbox xvfb xauth xdotool x11-apps imagemagick
              clang libclang-rt-14-dev chromium)
