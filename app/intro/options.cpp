@@ -25,7 +25,8 @@ Display and sound:
                          largest that fits the display; reduced, with a
                          note, when N does not fit)
   --aspect 1:1|4:3       1:1 square pixels, 720x400 (default); 4:3 the
-                         picture as a VGA monitor showed it, 720x540
+                         picture as a VGA monitor showed it, 720x540 (a
+                         --video is marked to be shown so too)
   --fullscreen           start in full screen (Alt+Enter switches)
   --mute                 no sound device
   The window can be resized and maximised; the picture keeps its aspect
@@ -147,6 +148,9 @@ std::optional<UsageError> SetSnapshot(Options& o, std::string_view option, std::
 }
 
 std::optional<UsageError> SetVideo(Options& o, std::string_view option, std::string_view value) {
+#if !QVN_VIDEO
+    return Bad(option, value, "this intro was built without the FFmpeg libraries");
+#endif
     if (!HasExtension(value, {".mp4", ".mkv"})) return Bad(option, value, "expected a name ending in .mp4 or .mkv");
     o.video = value;
     return std::nullopt;
@@ -300,8 +304,11 @@ std::variant<Options, UsageError> ParseOptions(const std::vector<std::string_vie
     if (given.contains("--video-fps") && options.video.empty()) {
         return UsageError{"--video-fps: needs --video FILE"};
     }
+    if (given.contains("--aspect") && options.headless && options.video.empty()) {
+        return UsageError{"--aspect: does nothing with --headless unless there is a --video"};
+    }
     if (options.headless) {
-        for (const std::string_view windowOnly : {"--window", "--scale", "--aspect", "--fullscreen", "--mute"}) {
+        for (const std::string_view windowOnly : {"--window", "--scale", "--fullscreen", "--mute"}) {
             if (given.contains(windowOnly)) {
                 return UsageError{std::string(windowOnly) + ": does nothing with --headless (no window, no sound)"};
             }

@@ -46,6 +46,9 @@ std::optional<UsageError> CheckOutputPaths(const Options& options) {
     if (!options.summary.empty()) {
         if (auto bad = CheckFile("--summary", options.summary, options.recordDir)) return bad;
     }
+    if (!options.video.empty()) {
+        if (auto bad = CheckFile("--video", options.video, options.recordDir)) return bad;
+    }
     return std::nullopt;
 }
 

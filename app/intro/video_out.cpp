@@ -1,12 +1,14 @@
 #include "app/intro/video_out.h"
 
+#if QVN_VIDEO
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
 }
 
 #include <algorithm>
@@ -30,6 +32,55 @@ constexpr std::int64_t kSoundBitRate = 128000;
 // Square pixels shown 4:3: 720 x 400 as 720 x 540.
 constexpr AVRational kMonitorPixel{4 * sim::Frame::kHeight, 3 * sim::Frame::kWidth};
 constexpr int kIoBufferBytes = 64 * 1024;
+constexpr int kPictureAlign = 64;  // bytes, for the encoder's vector loads
+
+// BT.601 in limited range (Y 16-235, Cb and Cr 16-240), in 8-bit fixed point.
+constexpr std::uint8_t Luma(int r, int g, int b) {
+    return static_cast<std::uint8_t>(16 + ((66 * r + 129 * g + 25 * b + 128) >> 8));
+}
+constexpr std::uint8_t BlueDifference(int r, int g, int b) {
+    return static_cast<std::uint8_t>(128 + ((-38 * r - 74 * g + 112 * b + 128) >> 8));
+}
+constexpr std::uint8_t RedDifference(int r, int g, int b) {
+    return static_cast<std::uint8_t>(128 + ((112 * r - 94 * g - 18 * b + 128) >> 8));
+}
+static_assert(Luma(0, 0, 0) == 16 && Luma(255, 255, 255) == 235);
+static_assert(BlueDifference(255, 255, 255) == 128 && RedDifference(0, 0, 0) == 128);
+
+// A frame as 4:2:0 YCbCr: luma for every pixel, the colour differences of
+// each 2 x 2 block's mean.
+void ToYuv420(std::span<const sim::Rgb> pixels, AVFrame& out) {
+    static_assert(sim::Frame::kWidth % 2 == 0 && sim::Frame::kHeight % 2 == 0);
+    for (int y = 0; y < sim::Frame::kHeight; ++y) {
+        const sim::Rgb* row = pixels.data() + static_cast<std::ptrdiff_t>(y) * sim::Frame::kWidth;
+        std::uint8_t* luma = out.data[0] + static_cast<std::ptrdiff_t>(y) * out.linesize[0];
+        // Text-mode pictures come in runs of one colour: each run's luma is worked out once.
+        sim::Rgb last = row[0];
+        std::uint8_t value = Luma(last.r, last.g, last.b);
+        for (int x = 0; x < sim::Frame::kWidth; ++x) {
+            const sim::Rgb p = row[x];
+            if (p.r != last.r || p.g != last.g || p.b != last.b) {
+                last = p;
+                value = Luma(p.r, p.g, p.b);
+            }
+            luma[x] = value;
+        }
+    }
+    for (int y = 0; y < sim::Frame::kHeight / 2; ++y) {
+        const sim::Rgb* top = pixels.data() + static_cast<std::ptrdiff_t>(2 * y) * sim::Frame::kWidth;
+        const sim::Rgb* bottom = top + sim::Frame::kWidth;
+        std::uint8_t* cb = out.data[1] + static_cast<std::ptrdiff_t>(y) * out.linesize[1];
+        std::uint8_t* cr = out.data[2] + static_cast<std::ptrdiff_t>(y) * out.linesize[2];
+        for (int x = 0; x < sim::Frame::kWidth / 2; ++x) {
+            const sim::Rgb a = top[2 * x], b = top[2 * x + 1], c = bottom[2 * x], d = bottom[2 * x + 1];
+            const int r = (a.r + b.r + c.r + d.r + 2) >> 2;
+            const int g = (a.g + b.g + c.g + d.g + 2) >> 2;
+            const int bl = (a.b + b.b + c.b + d.b + 2) >> 2;
+            cb[x] = BlueDifference(r, g, bl);
+            cr[x] = RedDifference(r, g, bl);
+        }
+    }
+}
 
 std::string Reason(int error) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
@@ -45,6 +96,7 @@ using CodecPtr = std::unique_ptr<AVCodecContext, Freed<AVCodecContext, avcodec_f
 using FramePtr = std::unique_ptr<AVFrame, Freed<AVFrame, av_frame_free>>;
 using PacketPtr = std::unique_ptr<AVPacket, Freed<AVPacket, av_packet_free>>;
 using ResamplerPtr = std::unique_ptr<SwrContext, Freed<SwrContext, swr_free>>;
+using PoolPtr = std::unique_ptr<AVBufferPool, Freed<AVBufferPool, av_buffer_pool_uninit>>;
 
 }  // namespace
 
@@ -55,13 +107,21 @@ struct VideoOut::Impl {
     [[noreturn]] void Fail(const std::string& what, int error) const {
         throw std::runtime_error("--video: " + what + " for " + path.string() + ": " + Reason(error));
     }
-    void Check(int result, const char* what) const {
-        if (result < 0) Fail(what, result);
+    void Check(int result, const char* what) {
+        if (result >= 0) return;
+        // A write that failed: the OS's reason, from the file itself.
+        if (file.Failed()) file.Commit();
+        Fail(what, result);
     }
+
+    // The work of VideoOut's calls, on the encoding thread.
+    void Picture(sim::Nanoseconds now, std::span<const sim::Rgb> pixels);
+    void Sound(std::span<const std::int16_t> samples);
+    void End(sim::Nanoseconds end);
 
     void OpenVideo(Settings settings);
     void OpenAudio();
-    void Convert(const sim::Frame& frame);
+    void Convert(std::span<const sim::Rgb> pixels);
     void SendPicture(std::int64_t pts);
     void SendSound(bool last);
     // Sends `frame` (null: the end) and writes every packet it gives.
@@ -81,8 +141,10 @@ struct VideoOut::Impl {
     CodecPtr video, audio;
     AVStream* videoStream = nullptr;
     AVStream* audioStream = nullptr;
-    SwsContext* scaler = nullptr;
     ResamplerPtr resampler;
+    // Pictures are handed to the encoder, which keeps some for a while: each
+    // new one takes a buffer the encoder has let go of.
+    PoolPtr pictures;
     FramePtr picture, sound;
     PacketPtr packet;
 
@@ -92,7 +154,6 @@ struct VideoOut::Impl {
     std::int64_t nextSteady = 0;  // 60 per second: the next picture's number
     std::vector<float> pendingSound;  // resampled, not yet a whole AAC frame
     std::int64_t soundPts = 0;
-    bool finished = false;
 };
 
 VideoOut::Impl::Impl(const std::filesystem::path& target, Settings settings)
@@ -111,7 +172,6 @@ VideoOut::Impl::Impl(const std::filesystem::path& target, Settings settings)
 }
 
 VideoOut::Impl::~Impl() {
-    sws_freeContext(scaler);
     if (format != nullptr) avformat_free_context(format);
     if (io != nullptr) {
         av_freep(&io->buffer);
@@ -131,13 +191,14 @@ void VideoOut::Impl::OpenVideo(Settings settings) {
     v.time_base = fps == 0 ? kMachineFrame : AVRational{1, kSteadyFps};
     v.framerate = av_inv_q(v.time_base);
     v.sample_aspect_ratio = settings.monitorAspect ? kMonitorPixel : AVRational{1, 1};
-    // sRGB pictures, converted with the BT.601 matrix in limited range.
+    // sRGB pictures, converted with the BT.601 matrix in limited range (ToYuv420).
     v.color_primaries = AVCOL_PRI_BT709;
     v.color_trc = AVCOL_TRC_IEC61966_2_1;
     v.colorspace = AVCOL_SPC_SMPTE170M;
     v.color_range = AVCOL_RANGE_MPEG;
     if (format->oformat->flags & AVFMT_GLOBALHEADER) v.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     // Sharp text and flat colours at a fast preset; a constant quality.
+    v.thread_count = 0;  // as many as the host has
     av_opt_set(v.priv_data, "preset", "veryfast", 0);
     av_opt_set(v.priv_data, "crf", "18", 0);
     Check(avcodec_open2(&v, codec, nullptr), "cannot open the H.264 encoder");
@@ -148,13 +209,8 @@ void VideoOut::Impl::OpenVideo(Settings settings) {
     videoStream->sample_aspect_ratio = v.sample_aspect_ratio;
 
     picture.reset(av_frame_alloc());
-    picture->format = v.pix_fmt;
-    picture->width = v.width;
-    picture->height = v.height;
-    Check(av_frame_get_buffer(picture.get(), 0), "cannot make a picture");
-    scaler = sws_getContext(v.width, v.height, AV_PIX_FMT_RGB24, v.width, v.height, v.pix_fmt,
-                            SWS_BILINEAR | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
-    if (scaler == nullptr) Fail("cannot convert pictures", AVERROR(EINVAL));
+    pictures.reset(av_buffer_pool_init(
+        static_cast<std::size_t>(av_image_get_buffer_size(v.pix_fmt, v.width, v.height, kPictureAlign)), nullptr));
 }
 
 void VideoOut::Impl::OpenAudio() {
@@ -165,6 +221,8 @@ void VideoOut::Impl::OpenAudio() {
     a.sample_rate = kSoundRate;
     a.sample_fmt = AV_SAMPLE_FMT_FLTP;
     a.bit_rate = kSoundBitRate;
+    // The quick coder: at this rate the music sounds the same, for a third of the time.
+    av_opt_set(a.priv_data, "aac_coder", "fast", 0);
     av_channel_layout_default(&a.ch_layout, 1);
     a.time_base = {1, kSoundRate};
     if (format->oformat->flags & AVFMT_GLOBALHEADER) a.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
@@ -189,12 +247,17 @@ void VideoOut::Impl::OpenAudio() {
     Check(av_frame_get_buffer(sound.get(), 0), "cannot make a sound frame");
 }
 
-void VideoOut::Impl::Convert(const sim::Frame& frame) {
-    Check(av_frame_make_writable(picture.get()), "cannot make a picture");
-    const auto* rgb = reinterpret_cast<const std::uint8_t*>(frame.pixels.data());
-    const std::uint8_t* const source[] = {rgb};
-    const int stride[] = {sim::Frame::kWidth * 3};
-    sws_scale(scaler, source, stride, 0, sim::Frame::kHeight, picture->data, picture->linesize);
+void VideoOut::Impl::Convert(std::span<const sim::Rgb> pixels) {
+    av_frame_unref(picture.get());
+    picture->buf[0] = av_buffer_pool_get(pictures.get());
+    if (picture->buf[0] == nullptr) Fail("cannot make a picture", AVERROR(ENOMEM));
+    picture->format = video->pix_fmt;
+    picture->width = video->width;
+    picture->height = video->height;
+    Check(av_image_fill_arrays(picture->data, picture->linesize, picture->buf[0]->data, video->pix_fmt,
+                               video->width, video->height, kPictureAlign),
+          "cannot make a picture");
+    ToYuv420(pixels, *picture);
 }
 
 void VideoOut::Impl::SendPicture(std::int64_t pts) {
@@ -265,69 +328,186 @@ std::int64_t VideoOut::Impl::Seek(void* opaque, std::int64_t offset, int whence)
     return to;
 }
 
-VideoOut::VideoOut(const std::filesystem::path& path, Settings settings)
-    : impl_(std::make_unique<Impl>(path, settings)) {}
-
-VideoOut::~VideoOut() = default;
-
-void VideoOut::Frame(sim::Nanoseconds now, const sim::Frame& frame) {
-    Impl& m = *impl_;
-    if (m.finished) return;
-    if (m.fps == 0) {
+void VideoOut::Impl::Picture(sim::Nanoseconds now, std::span<const sim::Rgb> pixels) {
+    if (fps == 0) {
         // Shown from the retrace that completed it, in whole frames of the machine.
-        std::int64_t pts = av_rescale_q_rnd(now, {1, static_cast<int>(sim::kSecond)}, m.video->time_base,
-                                            AV_ROUND_NEAR_INF);
-        pts = std::max(pts, m.lastPts + 1);
-        m.Convert(frame);
-        m.SendPicture(pts);
-        m.lastPts = pts;
+        std::int64_t pts =
+            av_rescale_q_rnd(now, {1, static_cast<int>(sim::kSecond)}, video->time_base, AV_ROUND_NEAR_INF);
+        pts = std::max(pts, lastPts + 1);
+        Convert(pixels);
+        SendPicture(pts);
+        lastPts = pts;
         return;
     }
     // 60 per second: the pictures due before this frame show the one before it
     // (the first frame stands in for the screen before it).
-    if (!m.anyFrame) m.Convert(frame);
-    while (av_rescale(m.nextSteady, sim::kSecond, kSteadyFps) < now) m.SendPicture(m.nextSteady++);
-    if (m.anyFrame) m.Convert(frame);
-    m.anyFrame = true;
+    if (!anyFrame) Convert(pixels);
+    while (av_rescale(nextSteady, sim::kSecond, kSteadyFps) < now) SendPicture(nextSteady++);
+    if (anyFrame) Convert(pixels);
+    anyFrame = true;
+}
+
+void VideoOut::Impl::Sound(std::span<const std::int16_t> samples) {
+    const int room = swr_get_out_samples(resampler.get(), static_cast<int>(samples.size()));
+    const std::size_t before = pendingSound.size();
+    pendingSound.resize(before + static_cast<std::size_t>(std::max(room, 0)));
+    const auto* in = reinterpret_cast<const std::uint8_t*>(samples.data());
+    auto* out = reinterpret_cast<std::uint8_t*>(pendingSound.data() + before);
+    const int made = swr_convert(resampler.get(), &out, room, &in, static_cast<int>(samples.size()));
+    Check(made, "cannot resample the sound");
+    pendingSound.resize(before + static_cast<std::size_t>(made));
+    SendSound(false);
+}
+
+void VideoOut::Impl::End(sim::Nanoseconds end) {
+    if (fps != 0 && anyFrame) {
+        while (av_rescale(nextSteady, sim::kSecond, kSteadyFps) < end) SendPicture(nextSteady++);
+    }
+    // What the resampler still holds, then the encoders' ends.
+    const int room = swr_get_out_samples(resampler.get(), 0);
+    if (room > 0) {
+        const std::size_t before = pendingSound.size();
+        pendingSound.resize(before + static_cast<std::size_t>(room));
+        auto* out = reinterpret_cast<std::uint8_t*>(pendingSound.data() + before);
+        const int made = swr_convert(resampler.get(), &out, room, nullptr, 0);
+        Check(made, "cannot resample the sound");
+        pendingSound.resize(before + static_cast<std::size_t>(made));
+    }
+    SendSound(true);
+    Encode(video.get(), videoStream, nullptr);
+    Encode(audio.get(), audioStream, nullptr);
+    Check(av_write_trailer(format), "cannot complete the file");
+    avio_flush(io);
+    file.Commit();
+}
+
+// ---- The encoding thread ----------------------------------------------------
+
+struct VideoOut::Work {
+    enum class Kind { Picture, Sound, End };
+    Kind kind = Kind::Picture;
+    sim::Nanoseconds at = 0;
+    std::vector<sim::Rgb> pixels;
+    std::vector<std::int16_t> samples;
+};
+
+VideoOut::VideoOut(const std::filesystem::path& path, Settings settings)
+    : impl_(std::make_unique<Impl>(path, settings)), thread_([this] { Encode(); }) {}
+
+VideoOut::~VideoOut() {
+    {
+        const std::lock_guard lock(mutex_);
+        stop_ = true;
+    }
+    changed_.notify_all();
+    thread_.join();
+}
+
+void VideoOut::Encode() {
+    for (;;) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+        if (queue_.empty()) return;
+        Work work = std::move(queue_.front());
+        queue_.pop_front();
+        lock.unlock();
+        changed_.notify_all();
+        if (failure_ == nullptr) {
+            try {
+                switch (work.kind) {
+                case Work::Kind::Picture: impl_->Picture(work.at, work.pixels); break;
+                case Work::Kind::Sound: impl_->Sound(work.samples); break;
+                case Work::Kind::End: impl_->End(work.at); break;
+                }
+            } catch (...) {
+                lock.lock();
+                failure_ = std::current_exception();
+                lock.unlock();
+            }
+        }
+        lock.lock();
+        // The buffer goes back for the next frame, sparing an allocation.
+        if (!work.pixels.empty()) spare_.push_back(std::move(work.pixels));
+        if (work.kind == Work::Kind::End) {
+            ended_ = true;
+            lock.unlock();
+            changed_.notify_all();
+            return;
+        }
+    }
+}
+
+void VideoOut::Hand(Work work) {
+    std::unique_lock lock(mutex_);
+    if (failure_ != nullptr) {
+        // Thrown once; what comes later is dropped.
+        if (reported_) return;
+        reported_ = true;
+        std::rethrow_exception(failure_);
+    }
+    changed_.wait(lock, [this] { return queue_.size() < kQueued; });
+    queue_.push_back(std::move(work));
+    lock.unlock();
+    changed_.notify_all();
+}
+
+void VideoOut::Frame(sim::Nanoseconds now, const sim::Frame& frame) {
+    if (finished_) return;
+    Work work;
+    work.at = now;
+    {
+        const std::lock_guard lock(mutex_);
+        if (!spare_.empty()) {
+            work.pixels = std::move(spare_.back());
+            spare_.pop_back();
+        }
+    }
+    work.pixels.assign(frame.pixels.begin(), frame.pixels.end());
+    Hand(std::move(work));
 }
 
 void VideoOut::Samples(std::span<const std::int16_t> samples) {
-    Impl& m = *impl_;
-    if (m.finished || samples.empty()) return;
-    const int room = swr_get_out_samples(m.resampler.get(), static_cast<int>(samples.size()));
-    const std::size_t before = m.pendingSound.size();
-    m.pendingSound.resize(before + static_cast<std::size_t>(std::max(room, 0)));
-    const auto* in = reinterpret_cast<const std::uint8_t*>(samples.data());
-    auto* out = reinterpret_cast<std::uint8_t*>(m.pendingSound.data() + before);
-    const int made = swr_convert(m.resampler.get(), &out, room, &in, static_cast<int>(samples.size()));
-    m.Check(made, "cannot resample the sound");
-    m.pendingSound.resize(before + static_cast<std::size_t>(made));
-    m.SendSound(false);
+    if (finished_ || samples.empty()) return;
+    Work work;
+    work.kind = Work::Kind::Sound;
+    work.samples.assign(samples.begin(), samples.end());
+    Hand(std::move(work));
 }
 
 void VideoOut::Finish(sim::Nanoseconds end) {
-    Impl& m = *impl_;
-    if (m.finished) return;
-    m.finished = true;
-    if (m.fps != 0 && m.anyFrame) {
-        while (av_rescale(m.nextSteady, sim::kSecond, kSteadyFps) < end) m.SendPicture(m.nextSteady++);
+    if (finished_) return;
+    finished_ = true;
+    Work work;
+    work.kind = Work::Kind::End;
+    work.at = end;
+    Hand(std::move(work));
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [this] { return ended_; });
+    if (failure_ != nullptr && !reported_) {
+        reported_ = true;
+        std::rethrow_exception(failure_);
     }
-    // What the resampler still holds, then the encoders' ends.
-    const int room = swr_get_out_samples(m.resampler.get(), 0);
-    if (room > 0) {
-        const std::size_t before = m.pendingSound.size();
-        m.pendingSound.resize(before + static_cast<std::size_t>(room));
-        auto* out = reinterpret_cast<std::uint8_t*>(m.pendingSound.data() + before);
-        const int made = swr_convert(m.resampler.get(), &out, room, nullptr, 0);
-        m.Check(made, "cannot resample the sound");
-        m.pendingSound.resize(before + static_cast<std::size_t>(made));
-    }
-    m.SendSound(true);
-    m.Encode(m.video.get(), m.videoStream, nullptr);
-    m.Encode(m.audio.get(), m.audioStream, nullptr);
-    m.Check(av_write_trailer(m.format), "cannot complete the file");
-    avio_flush(m.io);
-    m.file.Commit();
 }
 
 }  // namespace app
+
+#else  // built without the FFmpeg libraries
+
+#include <stdexcept>
+
+namespace app {
+
+struct VideoOut::Impl {};
+struct VideoOut::Work {};
+
+VideoOut::VideoOut(const std::filesystem::path&, Settings) {
+    throw std::runtime_error("--video: this intro was built without the FFmpeg libraries");
+}
+VideoOut::~VideoOut() = default;
+void VideoOut::Frame(sim::Nanoseconds, const sim::Frame&) {}
+void VideoOut::Samples(std::span<const std::int16_t>) {}
+void VideoOut::Finish(sim::Nanoseconds) {}
+
+}  // namespace app
+
+#endif

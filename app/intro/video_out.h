@@ -6,11 +6,20 @@
 // each frame shown from the retrace that completed it) or at 60 per second,
 // where each picture is the frame on the screen at that moment. The sound is
 // resampled from 49716 Hz to 48000 Hz, which AAC takes.
+//
+// The encoding runs on a thread of its own, a few frames behind the run;
+// a failure there is thrown from a later call or from Finish.
 #pragma once
 
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <span>
+#include <thread>
+#include <vector>
 
 #include "sim/frame.h"
 #include "sim/types.h"
@@ -40,8 +49,25 @@ public:
     void Finish(sim::Nanoseconds end);
 
 private:
-    struct Impl;
+    struct Impl;  // the encoders and the file, used by the encoding thread
+    struct Work;  // a frame, samples or the end, for that thread
+    // Frames held between the run and the encoder, at most.
+    static constexpr std::size_t kQueued = 8;
+
+    void Encode();  // the encoding thread
+    void Hand(Work work);
+
     std::unique_ptr<Impl> impl_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<Work> queue_;
+    std::vector<std::vector<sim::Rgb>> spare_;  // pixel buffers to use again
+    std::exception_ptr failure_;  // of the encoding thread
+    bool reported_ = false;       // failure_ thrown to the caller
+    bool stop_ = false;
+    bool ended_ = false;
+    bool finished_ = false;
+    std::thread thread_;  // last: started when the rest is ready
 };
 
 }  // namespace app
