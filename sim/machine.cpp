@@ -51,7 +51,9 @@ void Machine::Impl::UpdateNextEvent() {
     if (!scheduledKeys.empty()) nextEvent = std::min(nextEvent, scheduledKeys.begin()->first);
 }
 
-void Machine::Impl::HandleDueEvents() {
+// Out of line, as are the interrupts below: port accesses inline only the
+// comparison that finds nothing due.
+[[gnu::noinline]] void Machine::Impl::HandleDueEvents() {
     while (nextEvent <= now) {
         const Nanoseconds frameAt = vga.FrameCompleteTime();
         if (frameAt <= nextEvent) {
@@ -72,7 +74,7 @@ void Machine::Impl::HandleDueEvents() {
     }
 }
 
-void Machine::Impl::TakeInterrupts() {
+[[gnu::noinline]] void Machine::Impl::TakeInterrupts() {
     // The timer has the higher priority at the interrupt controller; a
     // source is not taken again while its handler runs.
     while (interruptFlag) {
@@ -109,11 +111,11 @@ std::uint8_t Machine::Impl::PollStatus(std::uint8_t mask, std::uint8_t equals) {
     const Nanoseconds limit = now + kPollLimit;
     while (true) {
         const Nanoseconds start = now;
-        const auto change = vga.NextStatusChange(start, mask, equals);
-        if (!change || *change > limit) {
-            throw std::runtime_error("program hang: polling 3DAh for a status that never comes");
-        }
-        const Nanoseconds reads = (*change - start + kPortAccessTime - 1) / kPortAccessTime;
+        const Nanoseconds change = vga.NextStatusChange(start, mask, equals);
+        if (change > limit) throw std::runtime_error("program hang: polling 3DAh for a status that never comes");
+        // Unsigned: the change is never before the start.
+        const auto reads = static_cast<Nanoseconds>((static_cast<std::uint64_t>(change - start) + kPortAccessTime - 1) /
+                                                     kPortAccessTime);
         const Nanoseconds sampleAt = start + reads * kPortAccessTime;
         if (nextEvent <= sampleAt) {
             const Nanoseconds readsBefore = (nextEvent - start + kPortAccessTime - 1) / kPortAccessTime;
@@ -173,6 +175,11 @@ std::uint8_t Machine::Impl::ReadPort(std::uint16_t port) {
 }
 
 void Machine::Impl::WritePort(std::uint16_t port, std::uint8_t value) {
+    // Raster effects write the DAC's data port several times a scan line.
+    if (port == static_cast<std::uint16_t>(Port::DacData)) [[likely]] {
+        vga.WriteDacData(now, value);
+        return;
+    }
     switch (static_cast<Port>(port)) {
         case Port::DacData: vga.WriteDacData(now, value); return;
         case Port::DacWriteIndex: vga.WriteDacWriteIndex(value); return;
@@ -209,12 +216,16 @@ std::uint8_t Machine::PollWhile(std::uint16_t port, std::uint8_t mask, std::uint
     Impl& m = *impl_;
     if (m.now >= m.nextEvent) m.HandleDueEvents();
     if (m.InterruptsWaiting()) m.TakeInterrupts();
-    if (port == static_cast<std::uint16_t>(Port::InputStatus1)) return m.PollStatus(mask, equals);
-    const Nanoseconds limit = m.now + kPollLimit;
+    if (port == static_cast<std::uint16_t>(Port::InputStatus1)) [[likely]] return m.PollStatus(mask, equals);
+    return PollPort(port, mask, equals);
+}
+
+std::uint8_t Machine::PollPort(std::uint16_t port, std::uint8_t mask, std::uint8_t equals) {
+    const Nanoseconds limit = impl_->now + kPollLimit;
     while (true) {
         const std::uint8_t value = In(port);
         if ((value & mask) != equals) return value;
-        if (m.now > limit) throw std::runtime_error("program hang: polling a port whose value does not change");
+        if (impl_->now > limit) throw std::runtime_error("program hang: polling a port whose value does not change");
     }
 }
 
@@ -282,6 +293,9 @@ int Machine::KeysWaiting() const { return impl_->keyBuffer.Count(); }
 std::uint64_t Machine::Beeps() const { return impl_->beeps; }
 DacColor Machine::LineColor(int scanLine, std::uint8_t entry) const { return impl_->vga.LineColor(scanLine, entry); }
 const Frame& Machine::LastFrame() const { return impl_->vga.FrameUpTo(impl_->now); }
+void Machine::RenderFrames(bool on) { impl_->vga.SetRendering(impl_->now, on); }
+bool Machine::RenderingFrames() const { return impl_->vga.Rendering(); }
+Nanoseconds Machine::NextFrameAt() const { return impl_->vga.FrameCompleteTime(); }
 Opl2& Machine::Opl() { return impl_->opl; }
 const Opl2& Machine::Opl() const { return impl_->opl; }
 

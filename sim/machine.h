@@ -149,6 +149,15 @@ public:
     // The frame being drawn right now rendered up to "now" (rest: previous).
     // Its pixels stay valid until the next call on the machine.
     const Frame& LastFrame() const;
+    // Rendering on or off (Options::render at first) from the next frame on;
+    // called from a frame callback, for the frame after the one just
+    // completed. A frame drawn after frames that were not shows exactly
+    // what it would have shown had they been.
+    void RenderFrames(bool on);
+    bool RenderingFrames() const;
+    // When the frame being drawn (or the next one, in a frame callback)
+    // will be complete.
+    Nanoseconds NextFrameAt() const;
 
     // The OPL2 behind 388h/389h; with synthesis on, its samples are made
     // up to each frame's completion.
@@ -156,6 +165,9 @@ public:
     const Opl2& Opl() const;
 
 private:
+    // PollWhile on a port other than 3DAh, one read at a time.
+    [[gnu::noinline]] std::uint8_t PollPort(std::uint16_t port, std::uint8_t mask, std::uint8_t equals);
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

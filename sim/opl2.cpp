@@ -40,7 +40,8 @@ void Opl2::WriteIndex(Nanoseconds now, std::uint8_t index) {
     impl_->index = index;
 }
 
-void Opl2::WriteData(Nanoseconds now, std::uint8_t value) {
+// Out of line: rare beside the DAC's port accesses, and large.
+[[gnu::noinline]] void Opl2::WriteData(Nanoseconds now, std::uint8_t value) {
     Impl& m = *impl_;
     const Nanoseconds t = m.At(now);
     const std::uint8_t reg = m.index;

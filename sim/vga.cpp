@@ -15,7 +15,7 @@ constexpr std::uint8_t Expand(std::uint8_t v) { return static_cast<std::uint8_t>
 }  // namespace
 
 Vga::Vga(bool render)
-    : render_(render), frameCompleteTime_(vga::TimeOfDot(vga::kFrameCompleteDot)) {
+    : render_(render), renderNext_(render), frameCompleteTime_(vga::TimeOfDot(vga::kFrameCompleteDot)) {
     for (int i = 0; i < Dac::kEntries; ++i) dac_.SetEntry(static_cast<std::uint8_t>(i), kDefaultPalette[i]);
     frameStartDac_ = dac_.Entries();
     lastStartDac_ = frameStartDac_;
@@ -62,6 +62,12 @@ void Vga::SetMode3(Nanoseconds at, bool clear) {
     cursorRow_ = 0;
 }
 
+void Vga::WriteDacEntry(Nanoseconds at, std::uint8_t value) {
+    // Lines the beam has begun keep the colour the entry had.
+    if (render_) DrawBefore(FirstLineAfter(at));
+    if (const auto change = dac_.WriteData(value)) DacChanged(at, change->entry, change->color);
+}
+
 void Vga::SetCursorShape(Nanoseconds at, std::uint16_t cx) {
     DrawBefore(FirstLineAfter(at));
     cursorShape_ = cx;
@@ -99,10 +105,9 @@ void Vga::DrawBefore(int line) {
     drawnLines_ = line;
 }
 
-std::optional<Nanoseconds> Vga::NextStatusChangeLater(Nanoseconds at, std::uint8_t mask,
-                                                      std::uint8_t equals) const {
+Nanoseconds Vga::NextStatusChangeLater(Nanoseconds at, std::uint8_t mask, std::uint8_t equals) const {
     const std::int64_t dot = vga::NextDotWhereStatusDiffers(vga::DotAt(at), mask, equals);
-    if (dot < 0) return std::nullopt;
+    if (dot < 0) return kNever;
     return std::max(at, vga::TimeOfDot(dot));
 }
 
@@ -117,6 +122,7 @@ const Frame& Vga::CompleteFrame() {
     frameCompleteTime_ = vga::TimeOfDot(static_cast<std::int64_t>(framesCompleted_) * vga::kDotsPerFrame +
                                         vga::kFrameCompleteDot);
     drawnLines_ = 0;
+    render_ = renderNext_;
     lastStartDac_ = frameStartDac_;
     lastChanges_.swap(changes_);
     changes_.clear();

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <vector>
@@ -32,9 +33,12 @@ public:
     std::uint8_t ReadDacWriteIndex() const { return dac_.ReadWriteIndex(); }
     std::uint8_t ReadDacData() { return dac_.ReadData(); }
     void WriteDacData(Nanoseconds at, std::uint8_t value) {
-        // Lines the beam has begun keep the colour the entry had.
-        if (render_ && dac_.NextWriteCompletes()) DrawBefore(FirstLineAfter(at));
-        if (const auto change = dac_.WriteData(value)) DacChanged(at, change->entry, change->color);
+        // The first two components only go to the latch; the rest out of line.
+        if (dac_.NextWriteCompletes()) {
+            WriteDacEntry(at, value);
+        } else {
+            dac_.WriteData(value);
+        }
     }
     std::uint8_t ReadStatus(Nanoseconds at) const { return StatusAt(at); }
 
@@ -56,11 +60,15 @@ public:
 
     const Dac& Palette() const { return dac_; }
 
+    // Returned for a status that never comes. (A plain value rather than an
+    // optional: this is the machine's hottest call, and an optional's flag,
+    // stored apart from its value, stalls the load that reads both.)
+    static constexpr Nanoseconds kNever = std::numeric_limits<Nanoseconds>::max();
+
     // The next differing read of 3DAh in a loop that reads it while
     // (status AND mask) = equals: the first time at or after `at` whose
-    // status differs; none when the masked bits never change.
-    std::optional<Nanoseconds> NextStatusChange(Nanoseconds at, std::uint8_t mask,
-                                                std::uint8_t equals) const {
+    // status differs; kNever when the masked bits never change.
+    Nanoseconds NextStatusChange(Nanoseconds at, std::uint8_t mask, std::uint8_t equals) const {
         // Most waits end on the beam's line or at the start of the next.
         const vga::ScanLineTimes& b = Beam(at);
         const auto differs = [mask, equals](std::uint8_t status) { return (status & mask) != equals; };
@@ -70,6 +78,15 @@ public:
         return NextStatusChangeLater(at, mask, equals);
     }
     std::uint8_t StatusAt(Nanoseconds at) const { return Beam(at).StatusAt(at); }
+
+    // Drawing frames on or off from the next frame the beam begins: at once
+    // between a frame's completion and the next one's first line (as in a
+    // frame callback), else from the frame after the current one.
+    void SetRendering(Nanoseconds at, bool on) {
+        renderNext_ = on;
+        if (drawnLines_ == 0 && Beam(at).line >= vga::kRetraceFirstLine) render_ = on;
+    }
+    bool Rendering() const { return render_; }
 
     // The start of vertical sync: the frame is drawn to its last line.
     Nanoseconds FrameCompleteTime() const { return frameCompleteTime_; }
@@ -95,15 +112,21 @@ private:
         if (line >= vga::kRetraceFirstLine) return 0;  // before line 0 of the next frame
         return line < vga::kVisibleLines ? line + 1 : vga::kVisibleLines;
     }
-    std::optional<Nanoseconds> NextStatusChangeLater(Nanoseconds at, std::uint8_t mask,
-                                                     std::uint8_t equals) const;
-    const vga::ScanLineTimes& Beam(Nanoseconds at) const {
-        if (beam_.Contains(at)) return beam_;
+    Nanoseconds NextStatusChangeLater(Nanoseconds at, std::uint8_t mask, std::uint8_t equals) const;
+    // Inlined where the time falls on the latest access's line, as nearly
+    // every one does; the next line, or any other, out of line.
+    [[gnu::always_inline]] const vga::ScanLineTimes& Beam(Nanoseconds at) const {
+        if (beam_.Contains(at)) [[likely]] return beam_;
+        return MoveBeam(at);
+    }
+    [[gnu::noinline]] const vga::ScanLineTimes& MoveBeam(Nanoseconds at) const {
         if (at >= beam_.end && beam_.end > beam_.start) beam_ = beam_.Next();
         if (!beam_.Contains(at)) beam_ = vga::ScanLineTimes::At(at);
         return beam_;
     }
     void DrawBefore(int line);
+    // The third component of an entry.
+    [[gnu::noinline]] void WriteDacEntry(Nanoseconds at, std::uint8_t value);
     void DacChanged(Nanoseconds at, std::uint8_t entry, DacColor color) {
         const int line = FirstLineAfter(at);
         if (line < vga::kVisibleLines) changes_.push_back({static_cast<std::uint16_t>(line), entry, color});
@@ -118,6 +141,7 @@ private:
     void UpdateColors();
 
     bool render_;
+    bool renderNext_;  // render_ from the next frame on
     mutable vga::ScanLineTimes beam_;  // the line of the latest access
     std::array<std::uint8_t, text::kMemoryBytes> memory_{};
     Dac dac_;

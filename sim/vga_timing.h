@@ -131,12 +131,13 @@ struct ScanLineTimes {
     bool Contains(Nanoseconds t) const { return t >= start && t < end; }
     std::uint8_t StatusAt(Nanoseconds t) const { return t < blank ? shownStatus : blankStatus; }
 
-    static constexpr ScanLineTimes Of(std::int64_t firstDot, int line) {
+    // `start` is TimeOfDot(firstDot), which the line before knows as its end.
+    static constexpr ScanLineTimes Of(std::int64_t firstDot, Nanoseconds start, int line) {
         const int next = line + 1 == kLinesPerFrame ? 0 : line + 1;
         return {firstDot,
-                TimeOfDot(firstDot),
-                TimeOfDot(firstDot + kVisibleDots),
-                TimeOfDot(firstDot + kDotsPerLine),
+                start,
+                TimeOfDotAfter(firstDot, kVisibleDots),
+                TimeOfDotAfter(firstDot, kDotsPerLine),
                 line,
                 vga::StatusAt({0, line, 0}),
                 vga::StatusAt({0, line, kVisibleDots}),
@@ -145,10 +146,21 @@ struct ScanLineTimes {
     static constexpr ScanLineTimes At(Nanoseconds t) {
         const std::int64_t d = DotAt(t);
         const BeamPosition p = PositionOfDot(d);
-        return Of(d - p.dot, p.line);
+        return Of(d - p.dot, TimeOfDot(d - p.dot), p.line);
     }
+    // The beam moves on to the next line once a scan line: this is on the
+    // machine's hot path, hence unsigned arithmetic and the start reused.
     constexpr ScanLineTimes Next() const {
-        return Of(firstDot + kDotsPerLine, line + 1 == kLinesPerFrame ? 0 : line + 1);
+        return Of(firstDot + kDotsPerLine, end, line + 1 == kLinesPerFrame ? 0 : line + 1);
+    }
+
+private:
+    // TimeOfDot(d + offset) for d >= 0.
+    static constexpr Nanoseconds TimeOfDotAfter(std::int64_t d, int offset) {
+        constexpr std::uint64_t kNsPerMs = kMillisecond;
+        constexpr std::uint64_t kDotsPerMs = kDotClockHz / 1000;
+        const auto u = static_cast<std::uint64_t>(d) + static_cast<std::uint64_t>(offset);
+        return static_cast<Nanoseconds>(u / kDotsPerMs * kNsPerMs + (u % kDotsPerMs * kNsPerMs + kDotsPerMs - 1) / kDotsPerMs);
     }
 };
 
