@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <vector>
 
 namespace app_common {
@@ -49,14 +50,19 @@ void WavWriter::WriteHeader(std::uint64_t samples, bool over) {
 void WavWriter::Append(std::span<const std::int16_t> samples) {
     samples = samples.first(static_cast<std::size_t>(
         std::min<std::uint64_t>(samples.size(), kMaxSamples - samples_)));
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(samples.size() * kBytesPerSample);
-    for (const auto s : samples) {
-        const auto u = static_cast<std::uint16_t>(s);
-        bytes.push_back(static_cast<std::uint8_t>(u & 0xFF));
-        bytes.push_back(static_cast<std::uint8_t>(u >> 8));
+    if constexpr (std::endian::native == std::endian::little) {
+        // The samples' own bytes are the file's.
+        file_.Write(std::span(reinterpret_cast<const std::uint8_t*>(samples.data()), samples.size_bytes()));
+    } else {
+        std::vector<std::uint8_t> bytes;
+        bytes.reserve(samples.size() * kBytesPerSample);
+        for (const auto s : samples) {
+            const auto u = static_cast<std::uint16_t>(s);
+            bytes.push_back(static_cast<std::uint8_t>(u & 0xFF));
+            bytes.push_back(static_cast<std::uint8_t>(u >> 8));
+        }
+        file_.Write(bytes);
     }
-    file_.Write(bytes);
     samples_ += samples.size();
 }
 

@@ -1,6 +1,7 @@
 #include "app/intro/contact_sheet.h"
 
 #include <algorithm>
+#include <array>
 
 #include "app/intro/png_writer.h"
 
@@ -9,23 +10,34 @@ namespace {
 
 constexpr sim::Rgb kBackground{32, 32, 32};
 
+// Each tile pixel the mean of its 4 x 4 block: the block's four rows
+// added byte by byte (a loop the compiler vectorises), then each run of
+// four pixels of that sum.
 std::vector<sim::Rgb> Shrink(const sim::Frame& frame) {
-    constexpr int kArea = ContactSheet::kShrink * ContactSheet::kShrink;
+    constexpr int kShrink = ContactSheet::kShrink;
+    constexpr int kArea = kShrink * kShrink;
+    constexpr int kRowBytes = sim::Frame::kWidth * 3;
+    static_assert(sizeof(sim::Rgb) == 3);
     std::vector<sim::Rgb> tile(static_cast<std::size_t>(ContactSheet::kTileWidth) * ContactSheet::kTileHeight);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(frame.pixels.data());
+    std::array<std::uint16_t, kRowBytes> column{};
     for (int ty = 0; ty < ContactSheet::kTileHeight; ++ty) {
+        column.fill(0);
+        for (int y = 0; y < kShrink; ++y) {
+            const std::uint8_t* row = bytes + static_cast<std::size_t>(ty * kShrink + y) * kRowBytes;
+            for (int i = 0; i < kRowBytes; ++i) column[static_cast<std::size_t>(i)] += row[i];
+        }
+        sim::Rgb* out = tile.data() + static_cast<std::size_t>(ty) * ContactSheet::kTileWidth;
         for (int tx = 0; tx < ContactSheet::kTileWidth; ++tx) {
-            int r = 0, g = 0, b = 0;
-            for (int y = 0; y < ContactSheet::kShrink; ++y) {
-                for (int x = 0; x < ContactSheet::kShrink; ++x) {
-                    const auto p = frame.At(tx * ContactSheet::kShrink + x, ty * ContactSheet::kShrink + y);
-                    r += p.r;
-                    g += p.g;
-                    b += p.b;
-                }
+            const std::uint16_t* block = column.data() + tx * kShrink * 3;
+            int sum[3] = {0, 0, 0};
+            for (int k = 0; k < kShrink; ++k) {
+                sum[0] += block[3 * k];
+                sum[1] += block[3 * k + 1];
+                sum[2] += block[3 * k + 2];
             }
-            tile[static_cast<std::size_t>(ty) * ContactSheet::kTileWidth + tx] = {
-                static_cast<std::uint8_t>(r / kArea), static_cast<std::uint8_t>(g / kArea),
-                static_cast<std::uint8_t>(b / kArea)};
+            out[tx] = {static_cast<std::uint8_t>(sum[0] / kArea), static_cast<std::uint8_t>(sum[1] / kArea),
+                       static_cast<std::uint8_t>(sum[2] / kArea)};
         }
     }
     return tile;
@@ -35,7 +47,7 @@ std::vector<sim::Rgb> Shrink(const sim::Frame& frame) {
 
 void ContactSheet::Offer(sim::Nanoseconds now, const sim::Frame& frame) {
     // Tile k shows the first frame completed at or after k intervals.
-    if (now < static_cast<sim::Nanoseconds>(tiles_.size()) * interval_) return;
+    if (!Due(now)) return;
     tiles_.push_back(Shrink(frame));
     if (tiles_.size() > kMaxTiles) {
         std::vector<std::vector<sim::Rgb>> kept;

@@ -22,6 +22,8 @@ public:
     static constexpr int kGap = 2;
     static constexpr sim::Nanoseconds kFirstInterval = sim::kSecond / 2;
 
+    // A tile is due at virtual time `now`.
+    bool Due(sim::Nanoseconds now) const { return now >= static_cast<sim::Nanoseconds>(tiles_.size()) * interval_; }
     // A frame completed at virtual time `now`; kept when a tile is due.
     void Offer(sim::Nanoseconds now, const sim::Frame& frame);
     // Throws std::runtime_error when the file cannot be written.

@@ -4,21 +4,23 @@
 
 namespace app {
 
-void Pacer::Wait(sim::Nanoseconds virtualNow) {
+void Pacer::Wait(sim::Nanoseconds virtualNow, double speed) {
     const auto wallNow = Clock::now();
     if (!anchored_) {
         anchored_ = true;
-        wallStart_ = wallNow;
-        virtualStart_ = virtualNow;
+        due_ = wallNow;
+        virtualLast_ = virtualNow;
         return;
     }
-    const auto due = wallStart_ + std::chrono::nanoseconds(virtualNow - virtualStart_);
-    if (wallNow > due + kMaxLag) {
+    const double step = static_cast<double>(virtualNow - virtualLast_) / speed;
+    due_ += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::nano>(step));
+    virtualLast_ = virtualNow;
+    if (wallNow > due_ + kMaxLag) {
         // Behind: pair the clocks again at the current lag limit.
-        wallStart_ += (wallNow - due) - kMaxLag;
+        due_ = wallNow - kMaxLag;
         return;
     }
-    if (due > wallNow) std::this_thread::sleep_until(due);
+    if (due_ > wallNow) std::this_thread::sleep_until(due_);
 }
 
 }  // namespace app

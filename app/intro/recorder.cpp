@@ -28,12 +28,13 @@ Recorder::Recorder(const Options& options)
                                  (error ? ": " + error.message() : ""));
     }
     wav_.emplace(dir_ / "audio.wav", sim::Opl2::kSampleRate);
+    if (everyFrame_) frames_ = std::make_unique<PngQueue>();
 }
 
 void Recorder::Frame(sim::Nanoseconds now, const sim::Frame& frame) {
     if (recording_) {
         contact_.Offer(now, frame);
-        if (everyFrame_) WritePng(FramePath(dir_, frame.number), frame);
+        if (frames_) frames_->Add(FramePath(dir_, frame.number), frame);
     }
     for (auto& pending : snapshots_) {
         if (pending.taken || now < pending.snapshot.at) continue;
@@ -42,12 +43,21 @@ void Recorder::Frame(sim::Nanoseconds now, const sim::Frame& frame) {
     }
 }
 
+bool Recorder::WantsFrameBefore(sim::Nanoseconds until) const {
+    if (everyFrame_) return true;
+    if (recording_ && contact_.Due(until - 1)) return true;
+    for (const auto& pending : snapshots_) {
+        if (!pending.taken && pending.snapshot.at < until) return true;
+    }
+    return false;
+}
+
 void Recorder::Samples(std::span<const std::int16_t> samples) {
     if (wav_) wav_->Append(samples);
 }
 
-std::vector<std::string> Recorder::Finish() {
-    if (wav_) wav_->Close();
+std::vector<std::string> Recorder::FinishFrames() {
+    if (frames_) frames_->Finish();
     if (recording_) contact_.Write(dir_ / "contact.png");
     std::vector<std::string> notes;
     for (const auto& pending : snapshots_) {
@@ -58,6 +68,10 @@ std::vector<std::string> Recorder::Finish() {
                         pending.snapshot.file + " not written");
     }
     return notes;
+}
+
+void Recorder::FinishSound() {
+    if (wav_) wav_->Close();
 }
 
 }  // namespace app

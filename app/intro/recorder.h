@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "app/intro/contact_sheet.h"
 #include "app/intro/options.h"
+#include "app/intro/png_queue.h"
 #include "app/common/wav_writer.h"
 #include "sim/frame.h"
 
@@ -24,14 +26,24 @@ public:
     explicit Recorder(const Options& options);
 
     bool WantsFrames() const { return recording_ || !snapshots_.empty(); }
+    // A frame handed over before virtual time `until` may be kept (a tile
+    // of the contact sheet, a snapshot, every frame): frames need drawing
+    // only then.
+    bool WantsFrameBefore(sim::Nanoseconds until) const;
     bool WantsSamples() const { return wav_.has_value(); }
 
-    // A frame completed at virtual time `now`.
+    // A frame completed at virtual time `now`. Every frame (--frames) is
+    // encoded and written on worker threads; a failure among them is
+    // thrown at a later frame or at FinishFrames.
     void Frame(sim::Nanoseconds now, const sim::Frame& frame);
     void Samples(std::span<const std::int16_t> samples);
-    // Completes the files. Returns a note for each snapshot the run ended
-    // before. Throws std::runtime_error when a file cannot be written.
-    std::vector<std::string> Finish();
+    // Completes the pictures: waits for the frames' files, writes the
+    // contact sheet. Returns a note for each snapshot the run ended before.
+    // Throws std::runtime_error when a file cannot be written.
+    std::vector<std::string> FinishFrames();
+    // Completes the WAV file; throws std::runtime_error when it cannot be
+    // written.
+    void FinishSound();
 
 private:
     struct PendingSnapshot {
@@ -44,6 +56,7 @@ private:
     std::filesystem::path dir_;
     std::optional<app_common::WavWriter> wav_;
     ContactSheet contact_;
+    std::unique_ptr<PngQueue> frames_;  // with --frames
     std::vector<PendingSnapshot> snapshots_;
 };
 

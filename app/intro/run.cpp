@@ -1,5 +1,7 @@
 #include "app/intro/run.h"
 
+#include <algorithm>
+#include <cassert>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -10,6 +12,7 @@
 #include "app/intro/opl_log.h"
 #include "app/intro/recorder.h"
 #include "platform/sim/runner.h"
+#include "sim/vga_timing.h"
 
 namespace app {
 namespace {
@@ -26,6 +29,8 @@ std::string Seconds(sim::Nanoseconds t) {
     return text;
 }
 
+constexpr sim::Nanoseconds kFrameTime = sim::vga::TimeOfDot(sim::vga::kDotsPerFrame);
+
 // Runs at each completed frame, inside the program's calls; observes and
 // schedules only, as the machine allows there.
 class FrameHook {
@@ -36,17 +41,29 @@ public:
     void operator()(const sim::Frame& frame) {
         if (stopped_) return;
         const auto now = machine_.Now();
-        // With synthesis on, the machine has made the samples up to this frame.
-        const auto samples = machine_.Opl().TakeSamples();
+        // With synthesis on, the samples up to this frame are asked for and
+        // rendered in the background; those ready are taken without waiting,
+        // unless the sound device is running short.
+        const bool wait = window_ != nullptr && window_->NeedsSamples();
+        const auto samples = machine_.Opl().TakeSamples(wait ? sim::Opl2::Wait::All : sim::Opl2::Wait::None);
+        samplesTaken_ += samples.size();
+        // Only frames drawn can be kept (their pixels are stale otherwise).
+        assert(machine_.RenderingFrames() || !recorder_.WantsFrameBefore(now + 1));
         recorder_.Frame(now, frame);
         recorder_.Samples(samples);
         if (window_ != nullptr) window_->Frame(machine_, frame, samples);
+        // Headless, the next frame is drawn only if the recorder may keep
+        // it: it is handed over within a frame's time of its completion.
+        if (window_ == nullptr) {
+            machine_.RenderFrames(recorder_.WantsFrameBefore(machine_.NextFrameAt() + kFrameTime));
+        }
         if (now >= options_.maxTime) throw TimeLimitReached{};
         if (app_common::InterruptSignal() != 0) throw InterruptReceived{};
     }
 
     // The run is over: later frames (while the state is read) are not part of it.
     void Stop() { stopped_ = true; }
+    std::uint64_t SamplesTaken() const { return samplesTaken_; }
 
 private:
     sim::Machine& machine_;
@@ -54,7 +71,20 @@ private:
     Window* window_;
     Recorder& recorder_;
     bool stopped_ = false;
+    std::uint64_t samplesTaken_ = 0;
 };
+
+// Hands the recorder the samples from the last frame's up to `end`, as the
+// background rendering makes them.
+void RecordRemainingSamples(sim::Opl2& opl, std::uint64_t taken, std::uint64_t end, Recorder& recorder) {
+    while (taken < end) {
+        const auto samples = opl.TakeSamples(sim::Opl2::Wait::Some);
+        if (samples.empty()) break;
+        const auto take = static_cast<std::size_t>(std::min<std::uint64_t>(samples.size(), end - taken));
+        recorder.Samples(std::span(samples).first(take));
+        taken += take;
+    }
+}
 
 // Writes one output; the first failure turns the run into a failed one.
 template <typename Write>
@@ -121,13 +151,15 @@ Summary Run(const Options& options, Window* window, void (*program)(), std::ostr
     }
     hook.Stop();
 
-    // The samples up to the end, taken before reading the state moves the clock on.
-    std::vector<std::int16_t> remainingSamples;
+    // The samples up to the end, asked for before reading the state moves
+    // the clock on; taken at the end, after the pictures, while the
+    // rendering catches up.
+    std::uint64_t samplesAtEnd = 0;
     Summary summary;
     try {
         if (machineOptions.synthesize) {
             machine.Opl().RunUntil(machine.Now());
-            remainingSamples = machine.Opl().TakeSamples();
+            samplesAtEnd = machine.Opl().SamplesMade();
         }
         summary = Observe(machine);
     } catch (const std::exception& e) {
@@ -159,8 +191,13 @@ Summary Run(const Options& options, Window* window, void (*program)(), std::ostr
     }
 
     Output(summary, log, [&] {
-        recorder->Samples(remainingSamples);
-        for (const auto& note : recorder->Finish()) log << "intro: " << note << '\n';
+        for (const auto& note : recorder->FinishFrames()) log << "intro: " << note << '\n';
+    });
+    Output(summary, log, [&] {
+        if (recorder->WantsSamples()) {
+            RecordRemainingSamples(machine.Opl(), hook.SamplesTaken(), samplesAtEnd, *recorder);
+        }
+        recorder->FinishSound();
     });
     if (oplLog) Output(summary, log, [&] { oplLog->Close(); });
     if (!options.summary.empty()) {

@@ -1,0 +1,116 @@
+// Frames to PNG: the fast encoding and the queue of worker threads that
+// writes every frame of a recording.
+#include <gtest/gtest.h>
+
+#include <png.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+#include "app/intro/png_queue.h"
+#include "app/intro/png_writer.h"
+#include "sim/frame.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::optional<std::vector<sim::Rgb>> ReadPixels(const fs::path& path) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) return std::nullopt;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<sim::Rgb> pixels(static_cast<std::size_t>(image.width) * image.height);
+    const bool ok = image.width == sim::Frame::kWidth && image.height == sim::Frame::kHeight &&
+                    png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) != 0;
+    png_image_free(&image);
+    if (!ok) return std::nullopt;
+    return pixels;
+}
+
+// Noise, runs and gradients: what filters and run lengths make differ.
+sim::Frame Pattern(int seed) {
+    sim::Frame frame;
+    std::uint32_t state = 2654435761u * static_cast<std::uint32_t>(seed + 1);
+    for (int y = 0; y < sim::Frame::kHeight; ++y) {
+        for (int x = 0; x < sim::Frame::kWidth; ++x) {
+            state = state * 1664525u + 1013904223u;
+            auto& p = frame.At(x, y);
+            if (y < 100) {
+                p = {static_cast<std::uint8_t>(state >> 24), static_cast<std::uint8_t>(state >> 16),
+                     static_cast<std::uint8_t>(state >> 8)};
+            } else if (y < 250) {
+                p = {static_cast<std::uint8_t>(x / 9 * 3 + seed), 0, static_cast<std::uint8_t>(y)};
+            } else {
+                p = (x / 9 + y / 16 + seed) % 3 == 0 ? sim::Rgb{170, 170, 170} : sim::Rgb{};
+            }
+        }
+    }
+    return frame;
+}
+
+class PngFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("intro_png_test_" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    fs::path dir_;
+};
+
+TEST_F(PngFiles, FastEncodingKeepsEveryPixel) {
+    const sim::Frame frame = Pattern(0);
+    app::WritePng(dir_ / "small.png", frame, app::PngSpeed::Small);
+    app::WritePng(dir_ / "fast.png", frame, app::PngSpeed::Fast);
+    EXPECT_EQ(ReadPixels(dir_ / "small.png"), frame.pixels);
+    EXPECT_EQ(ReadPixels(dir_ / "fast.png"), frame.pixels);
+}
+
+TEST_F(PngFiles, QueuedFramesAreWrittenWholeEachWithItsOwnPixels) {
+    // More frames than the queue holds, on three threads; the frame given
+    // is copied, so changing it afterwards changes nothing.
+    constexpr int kFrames = 12;
+    {
+        app::PngQueue queue(3);
+        sim::Frame frame;
+        for (int i = 0; i < kFrames; ++i) {
+            frame = Pattern(i);
+            queue.Add(dir_ / ("frame_" + std::to_string(i) + ".png"), frame);
+        }
+        frame = Pattern(99);
+        queue.Finish();
+    }
+    for (int i = 0; i < kFrames; ++i) {
+        EXPECT_EQ(ReadPixels(dir_ / ("frame_" + std::to_string(i) + ".png")), Pattern(i).pixels) << i;
+    }
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+        EXPECT_TRUE(entry.path().filename().string().starts_with("frame_")) << "left behind: " << entry.path();
+    }
+}
+
+TEST_F(PngFiles, AFailedFrameIsReportedOnceAndTheFramesAfterItAreNotWritten) {
+    app::PngQueue queue(2);
+    const sim::Frame frame = Pattern(1);
+    queue.Add(dir_ / "frame_0.png", frame);
+    queue.Add(dir_ / "missing" / "frame_1.png", frame);
+    bool thrown = false;
+    try {
+        for (int i = 2; i < 40; ++i) queue.Add(dir_ / ("frame_" + std::to_string(i) + ".png"), frame);
+        queue.Finish();
+    } catch (const std::runtime_error& e) {
+        thrown = true;
+        EXPECT_NE(std::string(e.what()).find("frame_1.png"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(thrown);
+    EXPECT_NO_THROW(queue.Finish());
+    EXPECT_TRUE(fs::exists(dir_ / "frame_0.png"));
+    // Written in order: nothing after the failed frame.
+    EXPECT_FALSE(fs::exists(dir_ / "frame_39.png"));
+}
+
+}  // namespace
