@@ -147,6 +147,7 @@ TEST(IntroRecord, WritesEveryFrameOnRequest) {
     const auto result = RunIntro(dir, {"--headless", "--max-seconds", "0.5", "--record", dir / "rec", "--frames",
                                        "--summary", dir / "summary.json"});
     EXPECT_EQ(result.status, 3) << result.err;
+    EXPECT_EQ(result.err.find('\r'), std::string::npos) << "no progress line off a terminal: " << result.err;
     const auto frames = static_cast<int>(Number(ReadFile(dir.Path() / "summary.json"), "frames"));
     int files = 0;
     for (const auto& entry : app_test::fs::directory_iterator(dir.Path() / "rec")) {
@@ -159,6 +160,17 @@ TEST(IntroRecord, WritesEveryFrameOnRequest) {
     char last[32];
     std::snprintf(last, sizeof last, "frame_%06d.png", frames - 1);
     EXPECT_TRUE(app_test::fs::exists(dir.Path() / "rec" / last));
+}
+
+TEST(IntroRecord, ShowsItsProgressOnATerminal) {
+    const ScratchDir dir("frames_terminal");
+    const auto result = app_test::RunOnTerminal(dir.Path(), app_test::kIntro,
+                                                {"--headless", "--max-seconds", "0.3", "--record", "rec", "--frames"});
+    EXPECT_EQ(result.status, 3) << result.out;
+    EXPECT_NE(result.out.find("\rintro: virtual second 0.0 of at most 0.3, frame 1\x1b[K"), std::string::npos)
+        << result.out;
+    // Taken away before the notes at the end.
+    EXPECT_NE(result.out.find("\r\x1b[K\rintro: the run had not ended"), std::string::npos) << result.out;
 }
 
 TEST(IntroTimeLimit, StopsARunThatHasNotEndedWithStatus3) {

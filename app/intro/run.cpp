@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "app/common/process.h"
+#include "app/common/progress.h"
 #include "app/intro/opl_log.h"
 #include "app/intro/recorder.h"
+#include "app/intro/video_out.h"
 #include "platform/sim/runner.h"
 #include "sim/vga_timing.h"
 
@@ -35,8 +37,8 @@ constexpr sim::Nanoseconds kFrameTime = sim::vga::TimeOfDot(sim::vga::kDotsPerFr
 // schedules only, as the machine allows there.
 class FrameHook {
 public:
-    FrameHook(sim::Machine& machine, const Options& options, Window* window, Recorder& recorder)
-        : machine_(machine), options_(options), window_(window), recorder_(recorder) {}
+    FrameHook(sim::Machine& machine, const Options& options, Window* window, Recorder& recorder, VideoOut* video)
+        : machine_(machine), options_(options), window_(window), recorder_(recorder), video_(video) {}
 
     void operator()(const sim::Frame& frame) {
         if (stopped_) return;
@@ -51,18 +53,29 @@ public:
         assert(machine_.RenderingFrames() || !recorder_.WantsFrameBefore(now + 1));
         recorder_.Frame(now, frame);
         recorder_.Samples(samples);
+        if (video_ != nullptr) {
+            video_->Frame(now, frame);
+            video_->Samples(samples);
+        }
         if (window_ != nullptr) window_->Frame(machine_, frame, samples);
         // Headless, the next frame is drawn only if the recorder may keep
-        // it: it is handed over within a frame's time of its completion.
+        // it (it is handed over within a frame's time of its completion) or
+        // there is a video, which takes them all.
         if (window_ == nullptr) {
-            machine_.RenderFrames(recorder_.WantsFrameBefore(machine_.NextFrameAt() + kFrameTime));
+            machine_.RenderFrames(video_ != nullptr ||
+                                  recorder_.WantsFrameBefore(machine_.NextFrameAt() + kFrameTime));
+            ShowProgress(now, frame);
         }
-        if (now >= options_.maxTime) throw TimeLimitReached{};
+        // A window runs until the user ends it.
+        if (window_ == nullptr && now >= options_.maxTime) throw TimeLimitReached{};
         if (app_common::InterruptSignal() != 0) throw InterruptReceived{};
     }
 
     // The run is over: later frames (while the state is read) are not part of it.
-    void Stop() { stopped_ = true; }
+    void Stop() {
+        stopped_ = true;
+        progress_.Clear();
+    }
     std::uint64_t SamplesTaken() const { return samplesTaken_; }
 
 private:
@@ -70,18 +83,31 @@ private:
     const Options& options_;
     Window* window_;
     Recorder& recorder_;
+    VideoOut* video_;
     bool stopped_ = false;
     std::uint64_t samplesTaken_ = 0;
+    app_common::StatusLine progress_;
+
+    // Headless work that takes a while (every frame as PNG, a video): how far it is.
+    void ShowProgress(sim::Nanoseconds now, const sim::Frame& frame) {
+        if (!(options_.everyFrame || video_ != nullptr) || !progress_.Due()) return;
+        char text[96];
+        std::snprintf(text, sizeof text, "intro: virtual second %.1f of at most %g, frame %llu",
+                      static_cast<double>(now) / sim::kSecond, static_cast<double>(options_.maxTime) / sim::kSecond,
+                      static_cast<unsigned long long>(frame.number + 1));
+        progress_.Show(text);
+    }
 };
 
-// Hands the recorder the samples from the last frame's up to `end`, as the
+// Hands `sink` the samples from the last frame's up to `end`, as the
 // background rendering makes them.
-void RecordRemainingSamples(sim::Opl2& opl, std::uint64_t taken, std::uint64_t end, Recorder& recorder) {
+template <typename Sink>
+void TakeRemainingSamples(sim::Opl2& opl, std::uint64_t taken, std::uint64_t end, Sink sink) {
     while (taken < end) {
         const auto samples = opl.TakeSamples(sim::Opl2::Wait::Some);
         if (samples.empty()) break;
         const auto take = static_cast<std::size_t>(std::min<std::uint64_t>(samples.size(), end - taken));
-        recorder.Samples(std::span(samples).first(take));
+        sink(std::span(samples).first(take));
         taken += take;
     }
 }
@@ -106,9 +132,14 @@ void Output(Summary& summary, std::ostream& log, Write write) {
 Summary Run(const Options& options, Window* window, void (*program)(), std::ostream& log) {
     std::optional<Recorder> recorder;
     std::optional<OplLogFile> oplLog;
+    std::optional<VideoOut> video;
     try {
         recorder.emplace(options);
         if (!options.oplLog.empty()) oplLog.emplace(options.oplLog);
+        if (!options.video.empty()) {
+            video.emplace(options.video, VideoOut::Settings{.fps = options.videoFps,
+                                                            .monitorAspect = options.aspect == Aspect::Monitor});
+        }
     } catch (const std::exception& e) {
         log << "intro: " << e.what() << '\n';
         Summary failed;
@@ -121,8 +152,8 @@ Summary Run(const Options& options, Window* window, void (*program)(), std::ostr
     sim::Machine::Options machineOptions;
     machineOptions.oplCore = options.oplCore;
     // Frame callbacks come with or without rendering; pixels are drawn only when shown or recorded.
-    machineOptions.render = window != nullptr || recorder->WantsFrames();
-    machineOptions.synthesize = (window != nullptr && window->PlaysSound()) || recorder->WantsSamples();
+    machineOptions.render = window != nullptr || recorder->WantsFrames() || video;
+    machineOptions.synthesize = (window != nullptr && window->PlaysSound()) || recorder->WantsSamples() || video;
     machineOptions.commandTail = options.commandTail;
     sim::Machine machine(machineOptions);
     // The log goes to its file as the run makes it; nothing else needs it kept.
@@ -131,7 +162,7 @@ Summary Run(const Options& options, Window* window, void (*program)(), std::ostr
     for (const auto& key : options.keys) machine.ScheduleKey(key.at, key.keyWord);
     for (const auto at : options.ctrlBreaks) machine.ScheduleCtrlBreak(at);
 
-    FrameHook hook(machine, options, window, *recorder);
+    FrameHook hook(machine, options, window, *recorder, video ? &*video : nullptr);
     machine.OnFrame([&hook](const sim::Frame& frame) { hook(frame); });
 
     Outcome outcome = Outcome::Exited;
@@ -155,6 +186,7 @@ Summary Run(const Options& options, Window* window, void (*program)(), std::ostr
     // the clock on; taken at the end, after the pictures, while the
     // rendering catches up.
     std::uint64_t samplesAtEnd = 0;
+    const sim::Nanoseconds end = machine.Now();
     Summary summary;
     try {
         if (machineOptions.synthesize) {
@@ -193,12 +225,18 @@ Summary Run(const Options& options, Window* window, void (*program)(), std::ostr
     Output(summary, log, [&] {
         for (const auto& note : recorder->FinishFrames()) log << "intro: " << note << '\n';
     });
+    // The samples from the last frame's on, to the WAV file and the video.
     Output(summary, log, [&] {
-        if (recorder->WantsSamples()) {
-            RecordRemainingSamples(machine.Opl(), hook.SamplesTaken(), samplesAtEnd, *recorder);
+        if (recorder->WantsSamples() || video) {
+            TakeRemainingSamples(machine.Opl(), hook.SamplesTaken(), samplesAtEnd,
+                                 [&](std::span<const std::int16_t> samples) {
+                                     recorder->Samples(samples);
+                                     if (video) video->Samples(samples);
+                                 });
         }
         recorder->FinishSound();
     });
+    if (video) Output(summary, log, [&] { video->Finish(end); });
     if (oplLog) Output(summary, log, [&] { oplLog->Close(); });
     if (!options.summary.empty()) {
         Output(summary, log, [&] { WriteSummary(options.summary, summary); });
