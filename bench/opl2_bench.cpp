@@ -1,7 +1,8 @@
 // OPL2 speed: samples a wall second of each core on its own, and the whole
 // device driven as the machine drives it (nine voices for 60 virtual
 // seconds, a player's writes at every timer tick, RunUntil as time passes,
-// samples taken once a frame). Reports ratios of virtual to wall time.
+// the samples ready taken once a frame without waiting, the rest at the
+// end). Reports ratios of virtual to wall time.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -107,7 +108,7 @@ Timing Device(sim::Opl2::Core which, Nanoseconds step, double machineSpeed) {
         }
         if (now >= nextFrame) {
             const auto before = Clock::now();
-            taken += opl.TakeSamples().size();
+            taken += opl.TakeSamples(Opl2::Wait::None).size();
             waiting += Clock::now() - before;
             nextFrame += kFrame;
         }

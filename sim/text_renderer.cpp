@@ -132,6 +132,7 @@ void TextRenderer::DrawLine(Frame& frame, int y, const LineState& state) {
     if (Unchanged(y, use, state)) return;
     const auto& colors = *state.colors;
     drawn_[y] = {true, use.rowVersion, colors, state.blinkShown, state.cursorColumn};
+    ++frame.lineDraws[static_cast<std::size_t>(y)];
 
     const std::uint8_t* cells = state.page.data() + y / text::kCellHeight * text::kRowBytes;
     auto* out = reinterpret_cast<std::uint8_t*>(frame.pixels.data()) +
