@@ -1,6 +1,7 @@
 // The screen as a person sees it: power-on, mode set, cursor, glyphs, blink.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -201,6 +202,45 @@ TEST(Screen, TextWrittenWhileTheBeamIsInARowShowsBelowTheBeamOnly) {
     // The frame being drawn shows what the beam has drawn so far.
     SpendUntil(m, LineStart(2, 200));
     EXPECT_EQ(m.LastFrame().At(4, 8), kYellow);
+}
+
+TEST(Screen, AFrameDrawnAfterFramesThatWereNotIsThatOfAnUnbrokenRun) {
+    // Blinking text, a blinking cursor, text and palette changes between and
+    // during frames: a run that draws only some frames, switching from the
+    // frame callbacks, shows in those exactly what a run drawing all shows.
+    const auto run = [](bool everyFrame) {
+        Machine m(Quiet());
+        std::map<std::uint64_t, std::vector<Rgb>> drawn;
+        m.OnFrame([&](const sim::Frame& f) {
+            if (m.RenderingFrames()) drawn[f.number] = f.pixels;
+            const std::uint64_t next = f.number + 1;
+            m.RenderFrames(everyFrame || next % 7 == 0 || (next >= 20 && next < 23));
+        });
+        Int10(m, 0x0003);
+        FillText(m, 0xB1, 0x87);
+        Int10(m, 0x0200, 0, 0x0C20);  // cursor at row 12, column 32
+        for (int frame = 0; frame < 40; ++frame) {
+            WaitRetrace(m);
+            if (frame % 5 == 0) PutCell(m, frame % 80, frame / 4 % 25, static_cast<std::uint8_t>('A' + frame % 26), 0x1E);
+            // The text's blue, changed in frames of both kinds and kept into the next.
+            if (frame % 4 == 1) SetDac(m, 1, {0, static_cast<std::uint8_t>(frame), 42});
+            for (int n = 0; frame % 2 == 0 && n < 300; n += 3) {
+                SetDac(m, 7, {static_cast<std::uint8_t>((n + frame) % 64), 10, 20});
+                m.PollWhile(kStatusPort, kBlankBit, kBlankBit);
+                m.PollWhile(kStatusPort, kBlankBit, 0);
+                if (n == 150 && frame % 3 == 0) PutCell(m, 5, 13, 'Z', 0x4F);  // below the beam
+            }
+        }
+        return drawn;
+    };
+    const auto all = run(true);
+    const auto some = run(false);
+    ASSERT_GE(some.size(), 8u);
+    ASSERT_LT(some.size(), all.size() / 2);
+    for (const auto& [number, pixels] : some) {
+        ASSERT_TRUE(all.count(number));
+        EXPECT_TRUE(pixels == all.at(number)) << "frame " << number;
+    }
 }
 
 TEST(Screen, IdenticalRunsGiveIdenticalFrames) {
