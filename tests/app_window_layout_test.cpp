@@ -55,11 +55,14 @@ TEST(WindowLayout, TheWindowStartsAtTheScaleThatFitsOrSaysWhyNot) {
         {2, Aspect::Square, fullHd, {1440, 800}, nullptr},
         {3, Aspect::Square, fullHd, {1440, 800}, "--scale 3 does not fit the display's 1920 x 1050 usable area; using --scale 2"},
         {2, Aspect::Monitor, fullHd, {720, 540}, "--scale 2 does not fit"},
-        {0, Aspect::Square, Size{640, 480}, {640, 356}, "usable area is smaller than the picture"},
+        {0, Aspect::Square, Size{640, 480}, {624, 347}, "usable area is smaller than the picture"},
         {3, Aspect::Square, std::nullopt, {2160, 1200}, nullptr},
+        // A title bar and borders take room too: 1080 rows do not take 2 x 540.
+        {2, Aspect::Monitor, Size{1920, 1080}, {720, 540}, "--scale 2 does not fit the display's 1920 x 1080"},
+        {2, Aspect::Square, Size{1920, 1080}, {1440, 800}, nullptr},
     };
     for (const Case& c : cases) {
-        const auto start = app::ChooseStartSize(c.scale, c.aspect, c.usable);
+        const auto start = app::ChooseStartSize(c.scale, c.aspect, c.usable, app::kWindowFrame);
         EXPECT_EQ(start.window, c.window) << "scale " << c.scale << ": " << start.window.width << " x " << start.window.height;
         if (c.note == nullptr) {
             EXPECT_FALSE(start.note) << *start.note;

@@ -29,9 +29,10 @@ std::string WindowOnlyOptions(const app::Options& options) {
         named += name;
     };
     add(options.scale != 0, "--scale");
-    add(options.aspect != app::Aspect::Square, "--aspect");
+    add(options.aspect != app::Aspect::Square && options.video.empty(), "--aspect");
     add(options.fullscreen, "--fullscreen");
     add(options.mute, "--mute");
+    add(!options.presentLog.empty(), "--present-log");
     return named;
 }
 
@@ -40,9 +41,12 @@ std::string WindowOnlyOptions(const app::Options& options) {
 std::unique_ptr<app::Window> OpenWindow(const app::Options& options) {
     if (options.headless) return nullptr;
     try {
-        auto window = std::make_unique<app::Window>(
-            app::Window::Settings{.scale = options.scale, .fullscreen = options.fullscreen, .mute = options.mute});
-        if (const auto note = window->SoundNote()) std::cerr << "intro: " << *note << '\n';
+        auto window = std::make_unique<app::Window>(app::Window::Settings{.scale = options.scale,
+                                                                          .aspect = options.aspect,
+                                                                          .fullscreen = options.fullscreen,
+                                                                          .mute = options.mute,
+                                                                          .presentLog = options.presentLog});
+        for (const auto& note : window->Notes()) std::cerr << "intro: " << note << '\n';
         if (options.maxTimeGiven) {
             std::cerr << "intro: --max-seconds applies to headless runs only; the window runs until it is closed\n";
         }
@@ -51,7 +55,7 @@ std::unique_ptr<app::Window> OpenWindow(const app::Options& options) {
         if (options.window) throw;
         std::cerr << "intro: no display (" << e.what() << "); running headless";
         if (const std::string unused = WindowOnlyOptions(options); !unused.empty()) {
-            std::cerr << " (" << unused << " do nothing there)";
+            std::cerr << ", without the window's " << unused;
         }
         std::cerr << '\n';
         return nullptr;
@@ -105,7 +109,15 @@ int Main(const std::vector<std::string_view>& args) {
         std::cerr << "intro: headless without scripted input: pressing space at virtual second 10\n";
         options.keys.push_back({kAutomaticKeyAt, app::SpaceKeyWord()});
     }
-    const app::Summary summary = app::Run(options, window.get(), intro::RunScript, std::cerr);
+    app::Summary summary = app::Run(options, window.get(), intro::RunScript, std::cerr);
+    if (window != nullptr) {
+        try {
+            window->WritePresentLog();
+        } catch (const std::exception& e) {
+            std::cerr << "intro: " << e.what() << '\n';
+            if (summary.status == 0) summary.status = app::kStatusFailed;
+        }
+    }
     if (window == nullptr && summary.exitCode) {
         // Headless there is nothing else to see: say how the run ended.
         std::fprintf(stderr, "intro: exit code %d after %.3f virtual seconds (%llu frames)\n", *summary.exitCode,

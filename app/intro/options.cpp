@@ -60,6 +60,9 @@ Output (FILE - is standard output, for one of them):
                          .mkv for Matroska)
   --video-fps 70|60      the video's frame rate: the machine's own 70.086
                          (default), or 60 (frames taken at 1/60 s steps)
+  --present-log FILE     window: a line for each frame presented (frame,
+                         virtual second, wall-clock nanoseconds), to
+                         measure how smoothly it runs
   --version              name, version and the OPL2 cores
   -h, --help             this text
 
@@ -222,6 +225,9 @@ const std::map<std::string_view, Rule>& Rules() {
              return SetFile(o.summary, opt, v);
          }}},
         {"--video", {true, SetVideo}},
+        {"--present-log", {true, [](Options& o, std::string_view opt, std::string_view v) {
+             return SetFile(o.presentLog, opt, v);
+         }}},
         {"--video-fps", {true, [](Options& o, std::string_view opt, std::string_view v) -> std::optional<UsageError> {
              if (v == "70") o.videoFps = 0;
              else if (v == "60") o.videoFps = 60;
@@ -308,7 +314,7 @@ std::variant<Options, UsageError> ParseOptions(const std::vector<std::string_vie
         return UsageError{"--aspect: does nothing with --headless unless there is a --video"};
     }
     if (options.headless) {
-        for (const std::string_view windowOnly : {"--window", "--scale", "--fullscreen", "--mute"}) {
+        for (const std::string_view windowOnly : {"--window", "--scale", "--fullscreen", "--mute", "--present-log"}) {
             if (given.contains(windowOnly)) {
                 return UsageError{std::string(windowOnly) + ": does nothing with --headless (no window, no sound)"};
             }
@@ -320,14 +326,14 @@ std::variant<Options, UsageError> ParseOptions(const std::vector<std::string_vie
     }
     // Standard output takes one output at most.
     int toStandardOutput = 0;
-    for (const std::string* file : {&options.oplLog, &options.summary}) {
+    for (const std::string* file : {&options.oplLog, &options.summary, &options.presentLog}) {
         toStandardOutput += app_common::IsStandardOutput(*file) ? 1 : 0;
     }
     for (const auto& snapshot : options.snapshots) {
         toStandardOutput += app_common::IsStandardOutput(snapshot.file) ? 1 : 0;
     }
     if (toStandardOutput > 1) {
-        return UsageError{"-: only one of --summary, --opl-log and --snapshot can go to standard output"};
+        return UsageError{"-: only one of --summary, --opl-log, --snapshot and --present-log can go to standard output"};
     }
     return options;
 }

@@ -54,6 +54,7 @@ struct Options {
     std::string summary;
     std::string video;   // empty: no video
     int videoFps = 0;    // 0: the machine's own frame rate
+    std::string presentLog;  // window: when each frame was presented
 
     bool help = false;
     bool version = false;

@@ -49,6 +49,9 @@ std::optional<UsageError> CheckOutputPaths(const Options& options) {
     if (!options.video.empty()) {
         if (auto bad = CheckFile("--video", options.video, options.recordDir)) return bad;
     }
+    if (!options.presentLog.empty()) {
+        if (auto bad = CheckFile("--present-log", options.presentLog, options.recordDir)) return bad;
+    }
     return std::nullopt;
 }
 

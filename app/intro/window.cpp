@@ -2,21 +2,66 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
+#include <cinttypes>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 
+#include "app/common/output_file.h"
 #include "app/intro/host_keys.h"
 #include "app/intro/sdl_library.h"
+#include "sim/vga_timing.h"
 
 namespace app {
 namespace {
 
-// The largest whole-number scale at which the frame fits the display's usable area.
-int FittingScale() {
+constexpr sim::Nanoseconds kFrameTime = sim::vga::TimeOfDot(sim::vga::kDotsPerFrame);
+// The smallest window: a quarter of the picture.
+constexpr int kMinimumWidth = sim::Frame::kWidth / 2, kMinimumHeight = sim::Frame::kHeight / 2;
+
+// The display's area that windows may take (without panels), if SDL knows it.
+std::optional<Size> UsableArea() {
     SDL_Rect bounds{};
-    if (SDL_GetDisplayUsableBounds(0, &bounds) != 0) return 1;
-    return std::max(1, std::min(bounds.w / sim::Frame::kWidth, bounds.h / sim::Frame::kHeight));
+    if (SDL_GetDisplayUsableBounds(0, &bounds) != 0) return std::nullopt;
+    return Size{bounds.w, bounds.h};
+}
+
+// "DISPLAY=:1", the display the environment names.
+std::string NamedDisplay() {
+    std::string named;
+    for (const char* variable : {"WAYLAND_DISPLAY", "DISPLAY"}) {
+        const char* value = std::getenv(variable);
+        if (value == nullptr || *value == '\0') continue;
+        if (!named.empty()) named += ", ";
+        named += std::string(variable) + "=" + value;
+    }
+    return named;
+}
+
+// SDL falls back to video drivers that show nothing (offscreen, dummy) when
+// the display the environment names cannot be reached: such a driver is
+// taken only when SDL_VIDEODRIVER asks for it. Why there is no window, if so.
+std::optional<std::string> WhyNothingWouldShow() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr) return "SDL has no video driver";
+    const std::string_view name(driver);
+    if (name != "offscreen" && name != "dummy") return std::nullopt;
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (asked != nullptr && std::string_view(asked).find(name) != std::string_view::npos) return std::nullopt;
+    return NamedDisplay() + " cannot be reached: SDL found only its " + std::string(name) +
+           " video driver, which shows nothing";
+}
+
+// The refresh period of the display the window is on, or zero when it is not known.
+VsyncSchedule::Duration RefreshPeriod(SDL_Window* window) {
+    SDL_DisplayMode mode{};
+    const int display = SDL_GetWindowDisplayIndex(window);
+    if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0 || mode.refresh_rate <= 0) {
+        return VsyncSchedule::Duration::zero();
+    }
+    return std::chrono::duration_cast<VsyncSchedule::Duration>(std::chrono::duration<double>(1.0 / mode.refresh_rate));
 }
 
 bool HostHasDisplay() {
@@ -54,10 +99,12 @@ SDL_Renderer* CreateRenderer(SDL_Window* window) {
     // The software renderer draws into the window's own framebuffer, not
     // through a texture of an OpenGL context.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
+    // Presenting waits for the display's vertical blank where the driver can.
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (renderer == nullptr) renderer = SDL_CreateRenderer(window, -1, 0);
     if (renderer != nullptr && SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr && IsSoftwareOpenGl(renderer)) {
         SDL_DestroyRenderer(renderer);
-        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_PRESENTVSYNC);
     }
     return renderer;
 }
@@ -119,17 +166,28 @@ Window::Window(Settings settings) {
     if (!HostHasDisplay()) throw NoDisplay("neither DISPLAY nor WAYLAND_DISPLAY is set");
     if (const auto why = LoadSdl()) throw NoDisplay("cannot load SDL: " + *why);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) throw NoDisplay(SDL_GetError());
+    if (const auto why = WhyNothingWouldShow()) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        throw NoDisplay(*why);
+    }
 
-    const int scale = settings.scale > 0 ? settings.scale : FittingScale();
-    const Uint32 flags = settings.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0;
-    window_ = SDL_CreateWindow("QVN96 intro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, sim::Frame::kWidth * scale,
-                               sim::Frame::kHeight * scale, flags);
-    if (window_ != nullptr) renderer_ = CreateRenderer(window_);
+    aspect_ = settings.aspect;
+    fullscreen_ = settings.fullscreen;
+    presentLog_ = settings.presentLog;
+    const StartSize start = ChooseStartSize(settings.scale, settings.aspect, UsableArea(), kWindowFrame);
+    scaleNote_ = start.note;
+    const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                         (settings.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    window_ = SDL_CreateWindow("QVN96 intro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, start.window.width,
+                               start.window.height, flags);
+    if (window_ != nullptr) {
+        SDL_SetWindowMinimumSize(window_, kMinimumWidth, kMinimumHeight);
+        renderer_ = CreateRenderer(window_);
+    }
     if (renderer_ != nullptr) {
-        // Sharp pixels, whole-number scaling, black borders in full screen.
+        // The frame's texture is enlarged by whole numbers with sharp pixels;
+        // the smooth step after it has a texture of its own (Lay).
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-        SDL_RenderSetLogicalSize(renderer_, sim::Frame::kWidth, sim::Frame::kHeight);
-        SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
         const Uint32 format = TextureFormat(window_, renderer_);
         texture_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_STREAMING, sim::Frame::kWidth,
                                      sim::Frame::kHeight);
@@ -145,13 +203,16 @@ Window::Window(Settings settings) {
         SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
         SDL_RendererInfo info{};
         keepsTarget_ = SDL_GetRendererInfo(renderer_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+        schedule_ = VsyncSchedule(RefreshPeriod(window_), (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0);
     }
     if (texture_ == nullptr) {
         const std::string why = SDL_GetError();
         Release();
         throw NoDisplay("cannot open a window: " + why);
     }
+    SDL_ShowCursor(SDL_DISABLE);  // over the window
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    Lay();
     SDL_RenderClear(renderer_);
     SDL_RenderPresent(renderer_);
     if (!settings.mute) audio_ = std::make_unique<AudioOut>();
@@ -161,6 +222,8 @@ Window::~Window() { Release(); }
 
 void Window::Release() {
     audio_.reset();
+    if (blocks_ != nullptr) SDL_DestroyTexture(blocks_);
+    blocks_ = nullptr;
     if (texture_ != nullptr) SDL_DestroyTexture(texture_);
     if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
     if (window_ != nullptr) SDL_DestroyWindow(window_);
@@ -172,54 +235,122 @@ void Window::Release() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
-std::optional<std::string> Window::SoundNote() const {
-    if (!audio_ || audio_->Ok()) return std::nullopt;
-    return "no sound device (" + audio_->Error() + "); running without sound";
+std::vector<std::string> Window::Notes() const {
+    std::vector<std::string> notes;
+    if (scaleNote_) notes.push_back(*scaleNote_);
+    if (audio_ && !audio_->Ok()) notes.push_back("no sound device (" + audio_->Error() + "); running without sound");
+    return notes;
+}
+
+void Window::WritePresentLog() const {
+    if (presentLog_.empty()) return;
+    std::string text;
+    for (const PresentRecord& p : presents_) {
+        char line[96];
+        std::snprintf(line, sizeof line, "%" PRIu64 " %.6f %" PRId64 "\n", p.frame,
+                      static_cast<double>(p.at) / sim::kSecond, p.wall);
+        text += line;
+    }
+    app_common::WriteWholeFile(presentLog_, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
 void Window::Frame(sim::Machine& machine, const sim::Frame& frame, std::span<const std::int16_t> samples) {
     if (closed_) return;  // the run ends as fast as it can
-    Present(frame);
     if (audio_) audio_->Play(samples);
     PollEvents(machine);
+    if (closed_) return;
     // Virtual time follows the sound device's clock where there is one.
-    if (!closed_) pacer_.Wait(machine.Now(), PlaysSound() ? audio_->Speed() : 1.0);
+    const double speed = PlaysSound() ? audio_->Speed() : 1.0;
+    pacer_.Wait(machine.Now(), speed);
+    // The frame is due: presented unless the next one is due before the
+    // display's next vertical blank.
+    using Clock = VsyncSchedule::Clock;
+    const Clock::time_point now = Clock::now();
+    const auto next = now + std::chrono::duration_cast<Clock::duration>(
+                                std::chrono::duration<double, std::nano>(static_cast<double>(kFrameTime) / speed));
+    if (!schedule_.ShouldPresent(now, now, next)) return;
+    if (!Present(frame)) return;
+    const Clock::time_point presented = Clock::now();
+    schedule_.Presented(presentStart_, presented);
+    if (!presentLog_.empty()) {
+        presents_.push_back({frame.number, machine.Now(),
+                             std::chrono::duration_cast<std::chrono::nanoseconds>(presented.time_since_epoch()).count()});
+    }
 }
 
-void Window::Present(const sim::Frame& frame) {
-    // Only the lines that differ from the frame last shown are drawn; a
-    // frame like the last (a still screen) costs a comparison.
-    constexpr std::size_t kRow = sim::Frame::kWidth;
+bool Window::Present(const sim::Frame& frame) {
+    // Only the lines drawn since the frame last shown are drawn again; a
+    // still screen costs nothing.
     int first = sim::Frame::kHeight, end = 0;
     for (int y = 0; y < sim::Frame::kHeight; ++y) {
-        const sim::Rgb* row = frame.pixels.data() + y * kRow;
-        sim::Rgb* shown = shown_.data() + y * kRow;
-        if (!redraw_ && std::memcmp(row, shown, kRow * sizeof(sim::Rgb)) == 0) continue;
-        std::memcpy(shown, row, kRow * sizeof(sim::Rgb));
+        const auto line = static_cast<std::size_t>(y);
+        if (!redraw_ && frame.lineDraws[line] == shownDraws_[line]) continue;
+        shownDraws_[line] = frame.lineDraws[line];
         first = std::min(first, y);
         end = y + 1;
     }
-    if (end == 0) return;
-    if (!DrawTexture(frame, first, end)) return;
-    // The frame fills the output unless there are borders (full screen):
-    // only then is there anything to clear.
-    int width = 0, height = 0;
-    float scaleX = 1, scaleY = 1;
-    SDL_GetRendererOutputSize(renderer_, &width, &height);
-    SDL_RenderGetScale(renderer_, &scaleX, &scaleY);
-    const bool borders = sim::Frame::kWidth * scaleX < static_cast<float>(width) ||
-                         sim::Frame::kHeight * scaleY < static_cast<float>(height);
-    if (borders) SDL_RenderClear(renderer_);
-    if (keepsTarget_ && !borders && !redraw_) {
-        // The software renderer draws into the window's own surface, which
-        // keeps the rest of the picture.
-        const SDL_Rect band{0, first, sim::Frame::kWidth, end - first};
-        SDL_RenderCopy(renderer_, texture_, &band, &band);
-    } else {
-        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    }
+    if (end == 0) return false;
+    if (!DrawTexture(frame, first, end)) return false;
+    Draw(first, end);
+    presentStart_ = VsyncSchedule::Clock::now();
     SDL_RenderPresent(renderer_);
     redraw_ = false;
+    return true;
+}
+
+void Window::Lay() {
+    int width = 0, height = 0;
+    SDL_GetRendererOutputSize(renderer_, &width, &height);
+    output_ = {width, height};
+    layout_ = FitPicture(output_, aspect_);
+    const Size blocks{sim::Frame::kWidth * layout_.blockWidth, sim::Frame::kHeight * layout_.blockHeight};
+    if (!layout_.exact && blocks_ != nullptr && blocksSize_ == blocks) return;
+    if (blocks_ != nullptr) SDL_DestroyTexture(blocks_);
+    blocks_ = nullptr;
+    if (layout_.exact) return;
+    Uint32 format = SDL_PIXELFORMAT_RGB888;
+    SDL_QueryTexture(texture_, &format, nullptr, nullptr, nullptr);
+    blocks_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, blocks.width, blocks.height);
+    // Without it (no render targets), the picture is enlarged by nearest neighbour alone.
+    if (blocks_ != nullptr) {
+        SDL_SetTextureScaleMode(blocks_, SDL_ScaleModeLinear);
+        SDL_SetTextureBlendMode(blocks_, SDL_BLENDMODE_NONE);
+    }
+    blocksSize_ = blocks;
+}
+
+void Window::Draw(int first, int end) {
+    const SDL_Rect shown{layout_.x, layout_.y, layout_.shown.width, layout_.shown.height};
+    const SDL_Rect band{0, first, sim::Frame::kWidth, end - first};
+    // The software renderer draws into the window's own surface, which
+    // keeps what is not drawn again: the rest of the picture, the borders.
+    const bool whole = redraw_ || !keepsTarget_;
+    if (layout_.borders && whole) SDL_RenderClear(renderer_);
+    if (blocks_ == nullptr) {
+        if (whole || !layout_.exact) {
+            SDL_RenderCopy(renderer_, texture_, nullptr, &shown);
+        } else {
+            const SDL_Rect to{layout_.x, layout_.y + first * layout_.blockHeight, layout_.shown.width,
+                              (end - first) * layout_.blockHeight};
+            SDL_RenderCopy(renderer_, texture_, &band, &to);
+        }
+        return;
+    }
+    // Whole-number blocks first, sharp; the block texture keeps the lines
+    // not drawn again. Then smoothly to the size shown.
+    SDL_SetRenderTarget(renderer_, blocks_);
+    const SDL_Rect blockRows{0, first * layout_.blockHeight, blocksSize_.width, (end - first) * layout_.blockHeight};
+    SDL_RenderCopy(renderer_, texture_, &band, &blockRows);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    SDL_RenderCopy(renderer_, blocks_, nullptr, &shown);
+}
+
+void Window::ToggleFullScreen() {
+    fullscreen_ = !fullscreen_;
+    SDL_SetWindowFullscreen(window_, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    Lay();
+    redraw_ = true;
+    pacer_.Reset();
 }
 
 bool Window::DrawTexture(const sim::Frame& frame, int first, int end) {
@@ -240,7 +371,9 @@ void Window::PollEvents(sim::Machine& machine) {
             Close(machine);
             return;
         case SDL_KEYDOWN:
-            if (IsCtrlBreak(event.key.keysym)) {
+            if (IsFullScreenToggle(event.key.keysym)) {
+                if (event.key.repeat == 0) ToggleFullScreen();
+            } else if (IsCtrlBreak(event.key.keysym)) {
                 machine.ScheduleCtrlBreak(machine.Now());
             } else if (const auto word = KeyWordForHost(event.key.keysym)) {
                 machine.ScheduleKey(machine.Now(), *word);
@@ -255,6 +388,8 @@ void Window::PollEvents(sim::Machine& machine) {
             if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
                 redraw_ = true;
             }
+            // Resized, maximised, full screen: the picture's place anew.
+            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) Lay();
             break;
         default: break;
         }

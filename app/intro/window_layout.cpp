@@ -19,25 +19,26 @@ Size PictureSize(Aspect aspect) {
     return {sim::Frame::kWidth, aspect == Aspect::Monitor ? kMonitorHeight : sim::Frame::kHeight};
 }
 
-StartSize ChooseStartSize(int scale, Aspect aspect, std::optional<Size> usable) {
+StartSize ChooseStartSize(int scale, Aspect aspect, std::optional<Size> usableArea, Size frame) {
     const Size picture = PictureSize(aspect);
-    if (!usable || usable->width <= 0 || usable->height <= 0) {
+    if (!usableArea || usableArea->width <= frame.width || usableArea->height <= frame.height) {
         return {{picture.width * std::max(scale, 1), picture.height * std::max(scale, 1)}, {}};
     }
+    const std::optional<Size> usable = Size{usableArea->width - frame.width, usableArea->height - frame.height};
     const int fitting = std::min(usable->width / picture.width, usable->height / picture.height);
     if (fitting < 1) {
         // Not even once: the largest size with the picture's aspect that fits.
         const Layout fit = FitPicture(*usable, aspect);
         char text[160];
         std::snprintf(text, sizeof text, "the display's %d x %d usable area is smaller than the picture; the window starts at %d x %d",
-                      usable->width, usable->height, fit.shown.width, fit.shown.height);
+                      usableArea->width, usableArea->height, fit.shown.width, fit.shown.height);
         return {fit.shown, std::string(text)};
     }
     if (scale == 0) return {{picture.width * fitting, picture.height * fitting}, {}};
     if (scale <= fitting) return {{picture.width * scale, picture.height * scale}, {}};
     char text[160];
     std::snprintf(text, sizeof text, "--scale %d does not fit the display's %d x %d usable area; using --scale %d", scale,
-                  usable->width, usable->height, fitting);
+                  usableArea->width, usableArea->height, fitting);
     return {{picture.width * fitting, picture.height * fitting}, std::string(text)};
 }
 

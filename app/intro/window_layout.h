@@ -30,8 +30,12 @@ struct StartSize {
 
 // The window's first size: the picture times `scale` (0: the largest whole
 // number that fits), within the display's usable area `usable` (none when
-// unknown); a scale that does not fit is reduced, with a note.
-StartSize ChooseStartSize(int scale, Aspect aspect, std::optional<Size> usable);
+// unknown) less `frame`, the window manager's title bar and borders; a scale
+// that does not fit is reduced, with a note.
+StartSize ChooseStartSize(int scale, Aspect aspect, std::optional<Size> usable, Size frame = {});
+
+// Room left around a window for its title bar and borders.
+inline constexpr Size kWindowFrame{16, 48};
 
 struct Layout {
     int x = 0, y = 0;            // the picture's place in the output
