@@ -16,7 +16,7 @@ group=${1:-all}
 # web page's browser tests (Chromium, and Node where there is none).
 packages=(g++ cmake make pkg-config libsdl2-dev libadplug-dev libpng-dev zlib1g-dev
           libgtest-dev console-data
-          libavcodec-dev libavformat-dev libswscale-dev libswresample-dev libavutil-dev)
+          libavcodec-dev libavformat-dev libswresample-dev libavutil-dev)
 if [ "$group" != host ]; then
   packages+=(g++-multilib dosbox xvfb xauth xdotool x11-apps imagemagick
              clang libclang-rt-14-dev chromium)
