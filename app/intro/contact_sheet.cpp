@@ -2,7 +2,15 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <span>
+#include <thread>
+#include <utility>
 
+#include "app/common/output_file.h"
+#include "app/intro/png_rows.h"
 #include "app/intro/png_writer.h"
 
 namespace app {
@@ -45,6 +53,73 @@ std::vector<sim::Rgb> Shrink(const sim::Frame& frame) {
 
 }  // namespace
 
+// Rows of a PNG added on a thread of its own, in order.
+class ContactSheet::RowEncoder {
+public:
+    explicit RowEncoder(int width) : rows_(width), worker_([this] { Work(); }) {}
+    // Unfinished: the lines not yet encoded are dropped.
+    ~RowEncoder() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+            queue_.clear();
+        }
+        cancelled_ = true;
+        ready_.notify_one();
+        if (worker_.joinable()) worker_.join();
+    }
+    // Lines of the picture, RGB bytes, the width's worth each.
+    void Add(std::vector<std::uint8_t> lines) {
+        {
+            std::lock_guard lock(mutex_);
+            queue_.push_back(std::move(lines));
+        }
+        ready_.notify_one();
+    }
+    // Waits for the lines given, adds `last`, and makes the file.
+    std::vector<std::uint8_t> Finish(const std::vector<std::uint8_t>& last) {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        ready_.notify_one();
+        worker_.join();
+        AddLines(last);
+        return rows_.Finish();
+    }
+
+private:
+    void Work() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            ready_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+            if (queue_.empty()) return;
+            std::vector<std::uint8_t> lines = std::move(queue_.front());
+            queue_.erase(queue_.begin());
+            lock.unlock();
+            AddLines(lines);
+            lock.lock();
+        }
+    }
+    void AddLines(const std::vector<std::uint8_t>& lines) {
+        const auto bytes = static_cast<std::size_t>(rows_.Width()) * 3;
+        for (std::size_t at = 0; at < lines.size() && !cancelled_; at += bytes) {
+            rows_.Add(std::span(lines).subspan(at, bytes));
+        }
+    }
+
+    PngRows rows_;
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::vector<std::vector<std::uint8_t>> queue_;
+    bool stop_ = false;
+    std::atomic<bool> cancelled_ = false;
+    std::thread worker_;
+};
+
+ContactSheet::ContactSheet() = default;
+ContactSheet::~ContactSheet() = default;
+
 void ContactSheet::Offer(sim::Nanoseconds now, const sim::Frame& frame) {
     // Tile k shows the first frame completed at or after k intervals.
     if (!Due(now)) return;
@@ -54,26 +129,68 @@ void ContactSheet::Offer(sim::Nanoseconds now, const sim::Frame& frame) {
         for (std::size_t i = 0; i < tiles_.size(); i += 2) kept.push_back(std::move(tiles_[i]));
         tiles_ = std::move(kept);
         interval_ *= 2;
+        // Every tile has moved: the rows are encoded afresh.
+        encoder_.reset();
+        encodedTileRows_ = 0;
     }
+    Encode();
 }
 
-void ContactSheet::Write(const std::filesystem::path& path) const {
-    const int count = std::max(Tiles(), 1);
+std::vector<sim::Rgb> ContactSheet::Layout(const std::vector<std::vector<sim::Rgb>>& tiles, int& width, int& height) {
+    const int count = std::max(static_cast<int>(tiles.size()), 1);
     const int columns = std::min(count, kColumns);
     const int rows = (count + columns - 1) / columns;
-    const int width = columns * kTileWidth + (columns + 1) * kGap;
-    const int height = rows * kTileHeight + (rows + 1) * kGap;
+    width = columns * kTileWidth + (columns + 1) * kGap;
+    height = rows * kTileHeight + (rows + 1) * kGap;
     std::vector<sim::Rgb> sheet(static_cast<std::size_t>(width) * height, kBackground);
-    for (int i = 0; i < Tiles(); ++i) {
-        const int left = kGap + (i % columns) * (kTileWidth + kGap);
-        const int top = kGap + (i / columns) * (kTileHeight + kGap);
-        const auto& tile = tiles_[static_cast<std::size_t>(i)];
+    for (std::size_t i = 0; i < tiles.size(); ++i) {
+        const int left = kGap + static_cast<int>(i) % columns * (kTileWidth + kGap);
+        const int top = kGap + static_cast<int>(i) / columns * (kTileHeight + kGap);
         for (int y = 0; y < kTileHeight; ++y) {
-            std::copy_n(tile.begin() + static_cast<std::ptrdiff_t>(y) * kTileWidth, kTileWidth,
+            std::copy_n(tiles[i].begin() + static_cast<std::ptrdiff_t>(y) * kTileWidth, kTileWidth,
                         sheet.begin() + static_cast<std::ptrdiff_t>(top + y) * width + left);
         }
     }
-    WritePng(path, {width, height, sheet});
+    return sheet;
+}
+
+std::vector<std::uint8_t> ContactSheet::Band(int row) const {
+    constexpr int kWidth = kColumns * kTileWidth + (kColumns + 1) * kGap;
+    const int lines = (row == 0 ? kGap : 0) + kTileHeight + kGap;
+    std::vector<sim::Rgb> band(static_cast<std::size_t>(kWidth) * lines, kBackground);
+    const int top = row == 0 ? kGap : 0;
+    for (int column = 0; column < kColumns; ++column) {
+        const auto index = static_cast<std::size_t>(row * kColumns + column);
+        if (index >= tiles_.size()) break;
+        const int left = kGap + column * (kTileWidth + kGap);
+        for (int y = 0; y < kTileHeight; ++y) {
+            std::copy_n(tiles_[index].begin() + static_cast<std::ptrdiff_t>(y) * kTileWidth, kTileWidth,
+                        band.begin() + static_cast<std::ptrdiff_t>(top + y) * kWidth + left);
+        }
+    }
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(band.data());
+    return {bytes, bytes + band.size() * sizeof(sim::Rgb)};
+}
+
+void ContactSheet::Encode() {
+    const int full = Tiles() / kColumns;
+    if (full == 0) return;
+    if (!encoder_) encoder_ = std::make_unique<RowEncoder>(kColumns * kTileWidth + (kColumns + 1) * kGap);
+    for (; encodedTileRows_ < full; ++encodedTileRows_) encoder_->Add(Band(encodedTileRows_));
+}
+
+void ContactSheet::Write(const std::filesystem::path& path) {
+    if (!encoder_) {
+        // Fewer than six tiles: a sheet narrower than the rows encoded as they come.
+        int width = 0, height = 0;
+        const std::vector<sim::Rgb> sheet = Layout(tiles_, width, height);
+        WritePng(path, {width, height, sheet});
+        return;
+    }
+    std::vector<std::uint8_t> last;
+    if (Tiles() % kColumns != 0) last = Band(encodedTileRows_);
+    const std::vector<std::uint8_t> file = std::exchange(encoder_, nullptr)->Finish(last);
+    app_common::WriteWholeFile(path, file);
 }
 
 }  // namespace app
