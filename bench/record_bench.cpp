@@ -1,12 +1,13 @@
 // Recording at the OPL2 core's own speed: in one process, for each core,
-// the synthesis alone of a whole intro run's OPL2 writes (rendered on this
-// thread, cut where the machine cuts it: at every write and every frame),
+// the synthesis alone of a whole intro run's OPL2 writes (rendered on a
+// thread of its own, cut where the machine cuts it: at every write and
+// every frame),
 // then the whole `intro --headless --record DIR` run (app::Run: the machine,
 // the background synthesis, the WAV and the contact sheet), and the ratio of
 // their wall times. The machine overlaps the synthesis when the ratio is
 // near 1.
 //
-//   build/bench/record_bench [RUNS]   (default 3; each figure is the best)
+//   build/bench/record_bench [RUNS]   (default 7; the speeds are the best)
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -75,7 +77,7 @@ Capture CaptureRun() {
 double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 // The synthesis alone, on this thread.
-double Synthesis(const Capture& capture, sim::Opl2::Core which) {
+double SynthesisHere(const Capture& capture, sim::Opl2::Core which) {
     auto core = sim::MakeOpl2Core(which);
     std::vector<std::int16_t> out;
     out.reserve(sim::Opl2::SampleAt(capture.end));
@@ -92,6 +94,14 @@ double Synthesis(const Capture& capture, sim::Opl2::Core which) {
     }
     const double wall = Seconds(Clock::now() - start);
     if (out.size() != sim::Opl2::SampleAt(capture.end)) std::fprintf(stderr, "record_bench: wrong sample count\n");
+    return wall;
+}
+
+// The synthesis alone on a thread of its own, as the run's synthesis runs:
+// on a shared host, threads land on cores of different speeds.
+double Synthesis(const Capture& capture, sim::Opl2::Core which) {
+    double wall = 0;
+    std::thread([&] { wall = SynthesisHere(capture, which); }).join();
     return wall;
 }
 
@@ -114,22 +124,29 @@ double Record(sim::Opl2::Core which, const std::filesystem::path& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
     const auto dir = std::filesystem::temp_directory_path() / ("record_bench_" + std::to_string(::getpid()));
     const Capture capture = CaptureRun();
     const double seconds = static_cast<double>(capture.end) / sim::kSecond;
     std::printf("intro --headless --record: %.3f virtual seconds, best of %d runs (virtual / wall seconds)\n",
                 seconds, runs);
-    std::printf("  %-9s %14s %14s %18s\n", "core", "synthesis", "--record run", "run / synthesis");
+    std::printf("  %-9s %14s %14s %23s\n", "", "", "", "run / synthesis");
+    std::printf("  %-9s %14s %14s %12s %10s\n", "core", "synthesis", "--record run", "best", "median");
     for (const auto& [name, which] : {std::pair{"accurate", sim::Opl2::Core::Nuked}, std::pair{"fast", sim::Opl2::Core::Fast}}) {
-        // Taken in turns, so that a change in the host's speed meets both.
+        // Taken in turns, so that a change in the host's speed meets both;
+        // the ratio of the best of each, and the median of each turn's.
         double synthesis = 1e9, record = 1e9;
+        std::vector<double> ratios;
         for (int i = 0; i < runs; ++i) {
-            synthesis = std::min(synthesis, Synthesis(capture, which));
-            record = std::min(record, Record(which, dir));
+            const double s = Synthesis(capture, which);
+            const double r = Record(which, dir);
+            synthesis = std::min(synthesis, s);
+            record = std::min(record, r);
+            ratios.push_back(r / s);
         }
-        std::printf("  %-9s %13.1fx %13.1fx %12.2f  (at most 1.15)\n", name, seconds / synthesis, seconds / record,
-                    record / synthesis);
+        std::sort(ratios.begin(), ratios.end());
+        std::printf("  %-9s %13.1fx %13.1fx %12.2f %10.2f  (at most 1.15)\n", name, seconds / synthesis,
+                    seconds / record, record / synthesis, ratios[ratios.size() / 2]);
     }
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);

@@ -53,11 +53,44 @@ std::vector<sim::Rgb> Shrink(const sim::Frame& frame) {
 
 }  // namespace
 
-// Rows of a PNG added on a thread of its own, in order.
+// A row of up to six tiles, from the left.
+struct ContactSheet::TileRow {
+    int row = 0;
+    std::vector<std::vector<sim::Rgb>> tiles;
+};
+
+namespace {
+
+constexpr int kSheetWidth = ContactSheet::kColumns * ContactSheet::kTileWidth +
+                            (ContactSheet::kColumns + 1) * ContactSheet::kGap;
+
+// The lines of a tile row as a sheet of six columns shows them, one at a
+// time into `line`: the gap above (the first row only), the tiles' lines,
+// the gap below.
+template <typename AddLine>
+void LayOut(const std::vector<std::vector<sim::Rgb>>& tiles, bool first, std::vector<sim::Rgb>& line,
+            AddLine add) {
+    line.assign(kSheetWidth, kBackground);
+    for (int y = 0; y < (first ? ContactSheet::kGap : 0); ++y) add(line);
+    for (int y = 0; y < ContactSheet::kTileHeight; ++y) {
+        for (std::size_t column = 0; column < tiles.size(); ++column) {
+            const int left = ContactSheet::kGap + static_cast<int>(column) * (ContactSheet::kTileWidth + ContactSheet::kGap);
+            std::copy_n(tiles[column].begin() + static_cast<std::ptrdiff_t>(y) * ContactSheet::kTileWidth,
+                        ContactSheet::kTileWidth, line.begin() + left);
+        }
+        add(line);
+    }
+    line.assign(kSheetWidth, kBackground);
+    for (int y = 0; y < ContactSheet::kGap; ++y) add(line);
+}
+
+}  // namespace
+
+// Rows of tiles encoded on a thread of its own, in order.
 class ContactSheet::RowEncoder {
 public:
-    explicit RowEncoder(int width) : rows_(width), worker_([this] { Work(); }) {}
-    // Unfinished: the lines not yet encoded are dropped.
+    RowEncoder() : rows_(kSheetWidth), worker_([this] { Work(); }) {}
+    // Unfinished: the rows not yet encoded are dropped.
     ~RowEncoder() {
         {
             std::lock_guard lock(mutex_);
@@ -68,23 +101,22 @@ public:
         ready_.notify_one();
         if (worker_.joinable()) worker_.join();
     }
-    // Lines of the picture, RGB bytes, the width's worth each.
-    void Add(std::vector<std::uint8_t> lines) {
+    void Add(TileRow row) {
         {
             std::lock_guard lock(mutex_);
-            queue_.push_back(std::move(lines));
+            queue_.push_back(std::move(row));
         }
         ready_.notify_one();
     }
-    // Waits for the lines given, adds `last`, and makes the file.
-    std::vector<std::uint8_t> Finish(const std::vector<std::uint8_t>& last) {
+    // Waits for the rows given, adds `last` (if it has tiles), and makes the file.
+    std::vector<std::uint8_t> Finish(const TileRow& last) {
         {
             std::lock_guard lock(mutex_);
             stop_ = true;
         }
         ready_.notify_one();
         worker_.join();
-        AddLines(last);
+        if (!last.tiles.empty()) Encode(last);
         return rows_.Finish();
     }
 
@@ -94,24 +126,25 @@ private:
         for (;;) {
             ready_.wait(lock, [this] { return stop_ || !queue_.empty(); });
             if (queue_.empty()) return;
-            std::vector<std::uint8_t> lines = std::move(queue_.front());
+            TileRow row = std::move(queue_.front());
             queue_.erase(queue_.begin());
             lock.unlock();
-            AddLines(lines);
+            Encode(row);
             lock.lock();
         }
     }
-    void AddLines(const std::vector<std::uint8_t>& lines) {
-        const auto bytes = static_cast<std::size_t>(rows_.Width()) * 3;
-        for (std::size_t at = 0; at < lines.size() && !cancelled_; at += bytes) {
-            rows_.Add(std::span(lines).subspan(at, bytes));
-        }
+    void Encode(const TileRow& row) {
+        LayOut(row.tiles, row.row == 0, line_, [this](const std::vector<sim::Rgb>& line) {
+            if (cancelled_) return;
+            rows_.Add(std::span(reinterpret_cast<const std::uint8_t*>(line.data()), line.size() * sizeof(sim::Rgb)));
+        });
     }
 
     PngRows rows_;
+    std::vector<sim::Rgb> line_;
     std::mutex mutex_;
     std::condition_variable ready_;
-    std::vector<std::vector<std::uint8_t>> queue_;
+    std::vector<TileRow> queue_;
     bool stop_ = false;
     std::atomic<bool> cancelled_ = false;
     std::thread worker_;
@@ -154,29 +187,21 @@ std::vector<sim::Rgb> ContactSheet::Layout(const std::vector<std::vector<sim::Rg
     return sheet;
 }
 
-std::vector<std::uint8_t> ContactSheet::Band(int row) const {
-    constexpr int kWidth = kColumns * kTileWidth + (kColumns + 1) * kGap;
-    const int lines = (row == 0 ? kGap : 0) + kTileHeight + kGap;
-    std::vector<sim::Rgb> band(static_cast<std::size_t>(kWidth) * lines, kBackground);
-    const int top = row == 0 ? kGap : 0;
+ContactSheet::TileRow ContactSheet::CopyTileRow(int row) const {
+    TileRow copy{row, {}};
     for (int column = 0; column < kColumns; ++column) {
         const auto index = static_cast<std::size_t>(row * kColumns + column);
         if (index >= tiles_.size()) break;
-        const int left = kGap + column * (kTileWidth + kGap);
-        for (int y = 0; y < kTileHeight; ++y) {
-            std::copy_n(tiles_[index].begin() + static_cast<std::ptrdiff_t>(y) * kTileWidth, kTileWidth,
-                        band.begin() + static_cast<std::ptrdiff_t>(top + y) * kWidth + left);
-        }
+        copy.tiles.push_back(tiles_[index]);
     }
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(band.data());
-    return {bytes, bytes + band.size() * sizeof(sim::Rgb)};
+    return copy;
 }
 
 void ContactSheet::Encode() {
     const int full = Tiles() / kColumns;
     if (full == 0) return;
-    if (!encoder_) encoder_ = std::make_unique<RowEncoder>(kColumns * kTileWidth + (kColumns + 1) * kGap);
-    for (; encodedTileRows_ < full; ++encodedTileRows_) encoder_->Add(Band(encodedTileRows_));
+    if (!encoder_) encoder_ = std::make_unique<RowEncoder>();
+    for (; encodedTileRows_ < full; ++encodedTileRows_) encoder_->Add(CopyTileRow(encodedTileRows_));
 }
 
 void ContactSheet::Write(const std::filesystem::path& path) {
@@ -187,8 +212,8 @@ void ContactSheet::Write(const std::filesystem::path& path) {
         WritePng(path, {width, height, sheet});
         return;
     }
-    std::vector<std::uint8_t> last;
-    if (Tiles() % kColumns != 0) last = Band(encodedTileRows_);
+    TileRow last;
+    if (Tiles() % kColumns != 0) last = CopyTileRow(encodedTileRows_);
     const std::vector<std::uint8_t> file = std::exchange(encoder_, nullptr)->Finish(last);
     app_common::WriteWholeFile(path, file);
 }

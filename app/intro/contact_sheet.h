@@ -49,10 +49,11 @@ public:
 
 private:
     class RowEncoder;
+    struct TileRow;
 
-    // The lines of tile row `row` of a sheet of six columns and the gap below
-    // them (and above, for the first), as RGB bytes.
-    std::vector<std::uint8_t> Band(int row) const;
+    // Tile row `row` of a sheet of six columns, its tiles copied (the
+    // encoder lays out their lines; the run goes on meanwhile).
+    TileRow CopyTileRow(int row) const;
     // Hands the encoder the tile rows that are full and not yet handed over.
     void Encode();
 
