@@ -105,8 +105,12 @@ double Synthesis(const Capture& capture, sim::Opl2::Core which) {
     return wall;
 }
 
-// The whole --record run, as `intro --headless --record DIR` makes it.
+// The whole --record run, as `intro --headless --record DIR` makes it, into
+// a new directory as a first recording is (replacing files adds the file
+// system's flush of the old ones on rename, which is not the run's).
 double Record(sim::Opl2::Core which, const std::filesystem::path& dir) {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
     app::Options options;
     options.headless = true;
     options.oplCore = which;

@@ -11,12 +11,11 @@ namespace {
 // through, and memory stays bounded when the owner ran far ahead.
 constexpr std::size_t kPublishSamples = 16384;
 
+// Copies rather than swaps, so that each side keeps its own buffers: no
+// allocation in the steady state, and no thread frees memory another
+// thread's allocator holds (which would contend for its lock).
 void Append(std::vector<std::int16_t>& to, std::vector<std::int16_t>& from) {
-    if (to.empty()) {
-        to.swap(from);
-    } else {
-        to.insert(to.end(), from.begin(), from.end());
-    }
+    to.insert(to.end(), from.begin(), from.end());
     from.clear();
 }
 
@@ -77,6 +76,18 @@ void Opl2Renderer::Handoff() {
         made_.wait(lock);
     }
     ownerWaiting_ = false;
+    if (!workerRunning_) {
+        // The queue is empty and the worker has not touched the core: it
+        // first does so after taking steps from the queue, under the lock.
+        lock.unlock();
+        std::vector<std::int16_t> out;
+        RenderSteps(pending_, out, false);
+        pending_.clear();
+        handedTarget_ = target_;
+        lock.lock();
+        Append(rendered_, out);
+        return;
+    }
     if (queue_.empty()) {
         queue_.swap(pending_);
     } else {
@@ -93,6 +104,7 @@ void Opl2Renderer::Work() {
     std::vector<Step> steps;
     std::vector<std::int16_t> out;
     std::unique_lock lock(mutex_);
+    workerRunning_ = true;
     for (;;) {
         while (queue_.empty() && !stop_) {
             workerWaiting_ = true;
@@ -104,22 +116,28 @@ void Opl2Renderer::Work() {
         busy_ = true;
         if (ownerWaiting_) made_.notify_one();  // room in the queue
         lock.unlock();
-        for (const Step& step : steps) {
-            RenderTo(step.sample, out);
-            if (step.write) core_->Write(step.reg, step.value);
-            if (out.size() >= kPublishSamples) {
-                lock.lock();
-                Append(rendered_, out);
-                const bool waiting = ownerWaiting_;
-                lock.unlock();
-                if (waiting) made_.notify_one();
-            }
-        }
+        RenderSteps(steps, out, true);
         steps.clear();
         lock.lock();
         Append(rendered_, out);
         busy_ = false;
         if (ownerWaiting_) made_.notify_one();
+    }
+}
+
+// Renders `steps` into `out`; with `publish` (on the worker), hands over
+// what is made every kPublishSamples.
+void Opl2Renderer::RenderSteps(const std::vector<Step>& steps, std::vector<std::int16_t>& out, bool publish) {
+    for (const Step& step : steps) {
+        RenderTo(step.sample, out);
+        if (step.write) core_->Write(step.reg, step.value);
+        if (publish && out.size() >= kPublishSamples) {
+            std::unique_lock lock(mutex_);
+            Append(rendered_, out);
+            const bool waiting = ownerWaiting_;
+            lock.unlock();
+            if (waiting) made_.notify_one();
+        }
     }
 }
 

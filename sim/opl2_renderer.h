@@ -12,7 +12,10 @@
 // kBatchSteps steps, or when it takes samples) and never waits for the
 // worker except to take everything (Wait::All), to take at least some
 // (Wait::Some), or when kMaxQueuedSteps are already waiting. Both sides
-// block on condition variables; neither spins.
+// block on condition variables; neither spins. Until the worker thread
+// first runs (on a busy host a new thread can wait milliseconds to be
+// scheduled) the owner renders its batches itself, so that the start of a
+// run does not wait for the thread.
 #pragma once
 
 #include <condition_variable>
@@ -59,6 +62,7 @@ private:
 
     void Handoff();
     void Work();
+    void RenderSteps(const std::vector<Step>& steps, std::vector<std::int16_t>& out, bool publish);
     void RenderTo(std::uint64_t sample, std::vector<std::int16_t>& out);
 
     // Owner's side.
@@ -72,12 +76,13 @@ private:
     std::condition_variable made_;  // the owner waits for samples or room
     std::vector<Step> queue_;
     bool busy_ = false;             // the worker is rendering steps it took
+    bool workerRunning_ = false;    // the worker thread has started; it renders from now on
     bool workerWaiting_ = false;
     bool ownerWaiting_ = false;
     bool stop_ = false;
     std::vector<std::int16_t> rendered_;
 
-    // Worker's side.
+    // The worker's side (the owner's before the worker runs).
     std::unique_ptr<Opl2Core> core_;
     std::uint64_t position_ = 0;
     std::thread worker_;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <span>
+#include <thread>
 #include <vector>
 
 #include "sim/opl2.h"
@@ -259,17 +260,25 @@ TEST(Opl2Samples, TakeHandsOutWhatWasMadeSinceTheLastTake) {
     EXPECT_EQ(opl.SamplesMade(), 2 * 49716u);
 }
 
-// A core held at its first Render until the test lets it go, so that
-// everything asked for meanwhile waits behind it; it records the length of
-// each Render call (where the rendering was cut) and marks each sample with
-// the number of its call.
+// A core that, once closed, holds the renderer's worker thread at its next
+// Render until the test opens it again, so that everything asked for
+// meanwhile waits behind it; it records the length of each Render call
+// (where the rendering was cut) and marks each sample with the number of
+// its call. Until the worker thread runs, the owner renders on its own
+// thread, which is never held.
 class HeldCore final : public Opl2Core {
 public:
     struct Shared {
         std::mutex mutex;
         std::condition_variable opened;
-        bool open = false;
+        bool open = true;
+        bool workerRendered = false;
+        std::thread::id owner = std::this_thread::get_id();
         std::vector<std::size_t> renders;  // read once the renderer is idle
+        void Close() {
+            std::lock_guard lock(mutex);
+            open = false;
+        }
         void Open() {
             {
                 std::lock_guard lock(mutex);
@@ -277,12 +286,17 @@ public:
             }
             opened.notify_all();
         }
+        bool WorkerRendered() {
+            std::lock_guard lock(mutex);
+            return workerRendered;
+        }
     };
     explicit HeldCore(std::shared_ptr<Shared> shared) : shared_(std::move(shared)) {}
     void Write(std::uint8_t, std::uint8_t) override {}
     void Render(std::span<std::int16_t> out) override {
-        {
+        if (std::this_thread::get_id() != shared_->owner) {
             std::unique_lock lock(shared_->mutex);
+            shared_->workerRendered = true;
             shared_->opened.wait(lock, [this] { return shared_->open; });
         }
         shared_->renders.push_back(out.size());
@@ -295,8 +309,9 @@ private:
 
 TEST(Opl2Samples, RenderingIsCutAtEveryWriteAndRunUntilHoweverLateTheWorkerIs) {
     // The fast core's output depends on where its rendering is cut, so the
-    // cuts must not depend on when the worker gets to the work: here it is
-    // held while many batches pile up behind it.
+    // cuts must not depend on when the worker gets to the work, nor on
+    // which thread renders: the owner renders until the worker runs, then
+    // the worker is held while many batches pile up behind it.
     auto shared = std::make_shared<HeldCore::Shared>();
     Opl2 opl(std::make_unique<HeldCore>(shared));
     struct Opener {
@@ -305,6 +320,7 @@ TEST(Opl2Samples, RenderingIsCutAtEveryWriteAndRunUntilHoweverLateTheWorkerIs) {
     } opener{*shared};
 
     std::vector<std::uint64_t> cuts;
+    std::vector<std::int16_t> samples;
     const auto runUntil = [&](Nanoseconds t) {
         opl.RunUntil(t);
         cuts.push_back(Opl2::SampleAt(t));
@@ -313,23 +329,37 @@ TEST(Opl2Samples, RenderingIsCutAtEveryWriteAndRunUntilHoweverLateTheWorkerIs) {
         Out(opl, t, 0xA0, 0x41);
         cuts.push_back(Opl2::SampleAt(t));
     };
-    runUntil(10 * kMs);
-    write(12 * kMs);
-    for (int frame = 1; frame <= 40; ++frame) {
-        runUntil(frame * 100 * kMs);
-        if (frame % 7 == 0) write(frame * 100 * kMs + 3 * kMs);
+    // Short spans, each taken whole, until the worker thread has rendered one.
+    Nanoseconds start = 0;
+    while (!shared->WorkerRendered()) {
+        start += kMs / 10;
+        runUntil(start);
+        const auto taken = opl.TakeSamples(Opl2::Wait::All);
+        samples.insert(samples.end(), taken.begin(), taken.end());
     }
-    // Nothing is ready while the core is held, and taking what is ready does not wait.
+    ASSERT_EQ(samples.size(), Opl2::SampleAt(start));
+
+    shared->Close();
+    runUntil(start + 10 * kMs);
+    write(start + 12 * kMs);
+    for (int frame = 1; frame <= 40; ++frame) {
+        runUntil(start + frame * 100 * kMs);
+        if (frame % 7 == 0) write(start + frame * 100 * kMs + 3 * kMs);
+    }
+    // Nothing is ready while the worker is held, and taking what is ready does not wait.
     EXPECT_TRUE(opl.TakeSamples(Opl2::Wait::None).empty());
 
     shared->Open();
-    auto samples = opl.TakeSamples(Opl2::Wait::Some);
-    EXPECT_FALSE(samples.empty());
+    const auto some = opl.TakeSamples(Opl2::Wait::Some);
+    EXPECT_FALSE(some.empty());
+    samples.insert(samples.end(), some.begin(), some.end());
     const auto rest = opl.TakeSamples(Opl2::Wait::All);
     samples.insert(samples.end(), rest.begin(), rest.end());
-    ASSERT_EQ(samples.size(), Opl2::SampleAt(4000 * kMs));
+    ASSERT_EQ(samples.size(), Opl2::SampleAt(start + 4000 * kMs));
     std::vector<std::size_t> expected;
-    for (std::size_t i = 0; i < cuts.size(); ++i) expected.push_back(cuts[i] - (i == 0 ? 0 : cuts[i - 1]));
+    for (std::size_t i = 0; i < cuts.size(); ++i) {
+        if (cuts[i] > (i == 0 ? 0 : cuts[i - 1])) expected.push_back(cuts[i] - (i == 0 ? 0 : cuts[i - 1]));
+    }
     EXPECT_EQ(shared->renders, expected);
     EXPECT_EQ(samples.back(), static_cast<std::int16_t>(expected.size()));
 }

@@ -7,9 +7,16 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#include "app/common/background_thread.h"
 
 namespace app_common {
 namespace {
@@ -21,7 +28,23 @@ namespace fs = std::filesystem;
 constexpr std::size_t kFileBufferBytes = 64 * 1024;
 constexpr std::size_t kStreamBufferBytes = 4 * 1024;
 
+// Blocks waiting for the writer thread before the caller waits for room:
+// 4 MiB of file buffers.
+constexpr std::size_t kMaxQueuedBlocks = 64;
+
 std::string Reason(int error) { return std::strerror(error); }
+
+// Writes all of `bytes` to `fd`: 0, or the errno of the failure.
+int WriteAll(int fd, std::span<const std::uint8_t> bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return n < 0 ? errno : EIO;
+        done += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
 
 OutputError CannotWrite(const fs::path& path, int error) {
     return OutputError("cannot write " + OutputName(path) + ": " + Reason(error));
@@ -103,39 +126,121 @@ std::string OutputName(const fs::path& target) {
     return IsStandardOutput(target) ? "standard output" : target.string();
 }
 
-OutputFile::OutputFile(fs::path target) : target_(std::move(target)) {
+// Writes the blocks it is given to a descriptor on a thread of its own, in
+// order. After a failure it drops the rest; the first failure's errno is kept.
+class OutputFile::BlockWriter {
+public:
+    explicit BlockWriter(int fd) : fd_(fd), thread_([this] { Work(); }) {}
+    // The blocks not yet written are dropped.
+    ~BlockWriter() {
+        {
+            std::lock_guard lock(mutex_);
+            stop_ = true;
+            queue_.clear();
+        }
+        work_.notify_one();
+        thread_.join();
+    }
+    BlockWriter(const BlockWriter&) = delete;
+    BlockWriter& operator=(const BlockWriter&) = delete;
+
+    // Takes `block` to write; hands back an empty buffer for the next one
+    // (the storage of a block written, when there is one).
+    std::vector<std::uint8_t> Queue(std::vector<std::uint8_t> block) {
+        std::unique_lock lock(mutex_);
+        done_.wait(lock, [this] { return queue_.size() < kMaxQueuedBlocks; });
+        queue_.push_back(std::move(block));
+        std::vector<std::uint8_t> spare;
+        if (!spare_.empty()) {
+            spare = std::move(spare_.back());
+            spare_.pop_back();
+        }
+        lock.unlock();
+        work_.notify_one();
+        return spare;
+    }
+    // Waits until every block given is written (or dropped); 0 or the errno.
+    int Drain() {
+        std::unique_lock lock(mutex_);
+        done_.wait(lock, [this] { return queue_.empty() && !busy_; });
+        return error_.load();
+    }
+    int Error() const { return error_.load(); }
+
+private:
+    void Work() {
+        BecomeBackgroundThread("file writer");
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            work_.wait(lock, [this] { return stop_ || !queue_.empty(); });
+            if (stop_) return;
+            std::vector<std::uint8_t> block = std::move(queue_.front());
+            queue_.pop_front();
+            busy_ = true;
+            lock.unlock();
+            if (error_.load() == 0) {
+                if (const int error = WriteAll(fd_, block); error != 0) error_.store(error);
+            }
+            block.clear();
+            lock.lock();
+            if (spare_.size() < 2) spare_.push_back(std::move(block));
+            busy_ = false;
+            done_.notify_one();
+        }
+    }
+
+    const int fd_;
+    std::mutex mutex_;
+    std::condition_variable work_;  // the thread waits for blocks
+    std::condition_variable done_;  // the caller waits for room or for all written
+    std::deque<std::vector<std::uint8_t>> queue_;
+    std::vector<std::vector<std::uint8_t>> spare_;
+    bool busy_ = false;
+    bool stop_ = false;
+    std::atomic<int> error_{0};
+    std::thread thread_;
+};
+
+OutputFile::OutputFile(fs::path target, Writing writing) : target_(std::move(target)) {
     struct stat st {};
     if (IsStandardOutput(target_)) {
         // A descriptor of its own, so that closing it leaves standard output open.
         fd_ = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
         if (fd_ < 0) throw CannotWrite(target_, errno);
         capacity_ = kStreamBufferBytes;
-        buffer_.reserve(capacity_);
-        return;
-    }
-    if (::stat(target_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    } else if (::stat(target_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
         if (S_ISDIR(st.st_mode)) throw CannotWrite(target_, EISDIR);
         fd_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
         if (fd_ < 0) throw CannotWrite(target_, errno);
         capacity_ = kStreamBufferBytes;
-        buffer_.reserve(capacity_);
-        return;
+    } else {
+        final_ = Resolved(target_);
+        // The permissions of the file replaced (without set-id bits), else a new file's.
+        mode_ = ::stat(final_.c_str(), &st) == 0 ? st.st_mode & 0777 : NewFileMode();
+        std::string name = TemporaryPattern(final_).string();
+        fd_ = MakeTemporary(name);
+        if (fd_ < 0) throw CannotWrite(target_, errno);
+        temp_ = name;
+        slot_ = Publish(name);
+        capacity_ = kFileBufferBytes;
     }
-    final_ = Resolved(target_);
-    // The permissions of the file replaced (without set-id bits), else a new file's.
-    mode_ = ::stat(final_.c_str(), &st) == 0 ? st.st_mode & 0777 : NewFileMode();
-    std::string name = TemporaryPattern(final_).string();
-    fd_ = MakeTemporary(name);
-    if (fd_ < 0) throw CannotWrite(target_, errno);
-    temp_ = name;
-    slot_ = Publish(name);
-    capacity_ = kFileBufferBytes;
     buffer_.reserve(capacity_);
+    if (writing == Writing::OnThread) {
+        try {
+            writer_ = std::make_unique<BlockWriter>(fd_);
+        } catch (...) {
+            Discard();
+            throw;
+        }
+    }
 }
 
 OutputFile::~OutputFile() { Discard(); }
 
+bool OutputFile::Failed() const { return error_ != 0 || (writer_ && writer_->Error() != 0); }
+
 void OutputFile::Discard() {
+    writer_.reset();
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     if (!temp_.empty()) ::unlink(temp_.c_str());
@@ -150,21 +255,25 @@ void OutputFile::Fail(int error) {
 }
 
 void OutputFile::Flush() {
-    std::size_t done = 0;
-    while (error_ == 0 && done < buffer_.size()) {
-        const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            Fail(n < 0 ? errno : EIO);
-            break;
-        }
-        done += static_cast<std::size_t>(n);
+    if (buffer_.empty()) return;
+    if (writer_) {
+        buffer_ = writer_->Queue(std::move(buffer_));
+        buffer_.reserve(capacity_);
+        return;
+    }
+    if (error_ == 0) {
+        if (const int error = WriteAll(fd_, buffer_); error != 0) Fail(error);
     }
     buffer_.clear();
 }
 
+void OutputFile::Drain() {
+    if (!writer_) return;
+    if (const int error = writer_->Drain(); error != 0) Fail(error);
+}
+
 void OutputFile::Write(std::span<const std::uint8_t> bytes) {
-    if (error_ != 0 || fd_ < 0) return;
+    if (Failed() || fd_ < 0) return;
     written_ += bytes.size();
     if (buffer_.size() + bytes.size() > capacity_) Flush();
     buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
@@ -176,8 +285,9 @@ void OutputFile::Write(std::string_view text) {
 }
 
 void OutputFile::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes) {
-    if (error_ != 0 || fd_ < 0) return;
+    if (Failed() || fd_ < 0) return;
     Flush();
+    Drain();
     std::size_t done = 0;
     while (error_ == 0 && done < bytes.size()) {
         const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done,
@@ -191,6 +301,8 @@ void OutputFile::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> byt
 void OutputFile::Commit() {
     if (fd_ < 0) throw OutputError("cannot write " + OutputName(target_) + ": already closed");
     Flush();
+    Drain();
+    writer_.reset();
     if (error_ == 0 && !temp_.empty() && ::fchmod(fd_, static_cast<mode_t>(mode_)) != 0) Fail(errno);
     if (::close(fd_) != 0 && error_ == 0) Fail(errno);
     fd_ = -1;

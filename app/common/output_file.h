@@ -4,10 +4,15 @@
 // the target before. A target that exists and is not a regular file (a
 // device such as /dev/null, a FIFO, a pipe's /dev/fd/N) is written in place.
 // The target "-" is standard output, written in place as it is.
+//
+// The blocks can be written on a thread of their own (Writing::OnThread),
+// so that a caller that makes output as it runs does not wait for the
+// file system; failures are kept and reported as in the caller.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <stdexcept>
@@ -28,10 +33,12 @@ inline bool IsStandardOutput(const std::filesystem::path& target) { return targe
 // How an output is named in messages: its path, or "standard output".
 std::string OutputName(const std::filesystem::path& target);
 
+enum class Writing { InCaller, OnThread };
+
 class OutputFile {
 public:
     // Opens the temporary file (or the target in place); throws OutputError.
-    explicit OutputFile(std::filesystem::path target);
+    explicit OutputFile(std::filesystem::path target, Writing writing = Writing::InCaller);
     // Without Commit the temporary file is removed and the target untouched.
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
@@ -42,7 +49,7 @@ public:
     void Write(std::string_view text);
     // Writes over bytes already written (a header completed at the end).
     void WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes);
-    bool Failed() const { return error_ != 0; }
+    bool Failed() const;
     std::uint64_t Written() const { return written_; }
 
     // Flushes, closes and renames over the target; throws OutputError with
@@ -52,9 +59,13 @@ public:
     const std::filesystem::path& Target() const { return target_; }
 
 private:
+    class BlockWriter;
+
     void Flush();
     void Fail(int error);
     void Discard();
+    // Waits for the blocks given to the writer thread; keeps its failure.
+    void Drain();
 
     std::filesystem::path target_;
     std::filesystem::path final_;  // the target with symbolic links resolved
@@ -66,6 +77,7 @@ private:
     std::uint64_t written_ = 0;
     std::size_t capacity_ = 0;  // of the buffer, flushed when full
     std::vector<std::uint8_t> buffer_;
+    std::unique_ptr<BlockWriter> writer_;  // with Writing::OnThread
 };
 
 // Writes `bytes` as the whole of `target`; throws OutputError.

@@ -21,8 +21,9 @@ void PutTag(std::uint8_t*& out, const char (&tag)[5]) { out = std::copy_n(tag, 4
 
 }  // namespace
 
-WavWriter::WavWriter(const std::filesystem::path& path, int sampleRate, std::uint64_t expectedSamples)
-    : file_(path), sampleRate_(sampleRate), declared_(std::min(expectedSamples, kMaxSamples)) {
+WavWriter::WavWriter(const std::filesystem::path& path, int sampleRate, std::uint64_t expectedSamples,
+                     Writing writing)
+    : file_(path, writing), sampleRate_(sampleRate), declared_(std::min(expectedSamples, kMaxSamples)) {
     WriteHeader(declared_, false);
 }
 

@@ -15,8 +15,9 @@ public:
     // `expectedSamples`, when known, goes into the header at once, and the
     // header is written again at Close only if the count differs (so a
     // target that cannot seek, such as a pipe, takes a known length).
-    // Throws OutputError.
-    WavWriter(const std::filesystem::path& path, int sampleRate, std::uint64_t expectedSamples = 0);
+    // `writing` as OutputFile takes it. Throws OutputError.
+    WavWriter(const std::filesystem::path& path, int sampleRate, std::uint64_t expectedSamples = 0,
+              Writing writing = Writing::InCaller);
 
     void Append(std::span<const std::int16_t> samples);
     // Completes the header and commits the file; throws OutputError.

@@ -9,6 +9,7 @@
 #include <thread>
 #include <utility>
 
+#include "app/common/background_thread.h"
 #include "app/common/output_file.h"
 #include "app/intro/png_rows.h"
 #include "app/intro/png_writer.h"
@@ -122,6 +123,7 @@ public:
 
 private:
     void Work() {
+        app_common::BecomeBackgroundThread("contact sheet");
         std::unique_lock lock(mutex_);
         for (;;) {
             ready_.wait(lock, [this] { return stop_ || !queue_.empty(); });
@@ -156,6 +158,9 @@ ContactSheet::~ContactSheet() = default;
 void ContactSheet::Offer(sim::Nanoseconds now, const sim::Frame& frame) {
     // Tile k shows the first frame completed at or after k intervals.
     if (!Due(now)) return;
+    // The encoder's thread starts with the first tile, while it has nothing
+    // to do yet, rather than when the first row is full.
+    if (!encoder_) encoder_ = std::make_unique<RowEncoder>();
     tiles_.push_back(Shrink(frame));
     if (tiles_.size() > kMaxTiles) {
         std::vector<std::vector<sim::Rgb>> kept;
@@ -163,7 +168,7 @@ void ContactSheet::Offer(sim::Nanoseconds now, const sim::Frame& frame) {
         tiles_ = std::move(kept);
         interval_ *= 2;
         // Every tile has moved: the rows are encoded afresh.
-        encoder_.reset();
+        encoder_ = std::make_unique<RowEncoder>();
         encodedTileRows_ = 0;
     }
     Encode();
@@ -199,13 +204,11 @@ ContactSheet::TileRow ContactSheet::CopyTileRow(int row) const {
 
 void ContactSheet::Encode() {
     const int full = Tiles() / kColumns;
-    if (full == 0) return;
-    if (!encoder_) encoder_ = std::make_unique<RowEncoder>();
     for (; encodedTileRows_ < full; ++encodedTileRows_) encoder_->Add(CopyTileRow(encodedTileRows_));
 }
 
 void ContactSheet::Write(const std::filesystem::path& path) {
-    if (!encoder_) {
+    if (Tiles() < kColumns) {
         // Fewer than six tiles: a sheet narrower than the rows encoded as they come.
         int width = 0, height = 0;
         const std::vector<sim::Rgb> sheet = Layout(tiles_, width, height);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/common/background_thread.h"
 #include "app/common/output_file.h"
 #include "app/intro/png_writer.h"
 
@@ -56,6 +57,7 @@ void PngQueue::ThrowIfFailed() {
 }
 
 void PngQueue::Work() {
+    app_common::BecomeBackgroundThread("png frames");
     std::vector<std::uint8_t> encoded;  // room kept from frame to frame
     std::unique_lock lock(mutex_);
     for (;;) {

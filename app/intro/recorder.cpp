@@ -27,7 +27,8 @@ Recorder::Recorder(const Options& options)
         throw std::runtime_error("--record: cannot create the directory " + dir_.string() +
                                  (error ? ": " + error.message() : ""));
     }
-    wav_.emplace(dir_ / "audio.wav", sim::Opl2::kSampleRate);
+    // Written on a thread of its own: the run does not wait for the file system.
+    wav_.emplace(dir_ / "audio.wav", sim::Opl2::kSampleRate, 0, app_common::Writing::OnThread);
     if (everyFrame_) frames_ = std::make_unique<PngQueue>();
 }
 

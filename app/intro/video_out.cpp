@@ -17,6 +17,7 @@ extern "C" {
 #include <string>
 #include <vector>
 
+#include "app/common/background_thread.h"
 #include "app/common/output_file.h"
 #include "sim/opl2.h"
 #include "sim/vga_timing.h"
@@ -404,6 +405,7 @@ VideoOut::~VideoOut() {
 }
 
 void VideoOut::Encode() {
+    app_common::BecomeBackgroundThread("video encoder");
     for (;;) {
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [this] { return stop_ || !queue_.empty(); });
