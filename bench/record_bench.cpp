@@ -7,7 +7,7 @@
 // their wall times. The machine overlaps the synthesis when the ratio is
 // near 1.
 //
-//   build/bench/record_bench [RUNS]   (default 7; the speeds are the best)
+//   build/bench/record_bench [RUNS]   (default 11; the speeds are the best)
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -128,7 +128,7 @@ double Record(sim::Opl2::Core which, const std::filesystem::path& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 11;
     const auto dir = std::filesystem::temp_directory_path() / ("record_bench_" + std::to_string(::getpid()));
     const Capture capture = CaptureRun();
     const double seconds = static_cast<double>(capture.end) / sim::kSecond;
