@@ -1,13 +1,12 @@
 // hsctool play: the module through the sound device in real time, with a
 // one-line display of where the song is.
-#include <SDL.h>
-
 #include <cstdio>
 #include <deque>
 #include <thread>
 
 #include "app/common/process.h"
 #include "app/common/progress.h"
+#include "app/common/sound_queue.h"
 #include "app/hsctool/checked_module.h"
 #include "app/hsctool/commands.h"
 #include "app/hsctool/playback.h"
@@ -23,55 +22,6 @@ constexpr double kQueuedSeconds = 0.12;
 constexpr std::chrono::milliseconds kPollInterval{5};
 // "Until stopped": far longer than anyone listens.
 constexpr double kForever = 1e6;
-
-constexpr std::uint32_t kBytesPerSample = sizeof(std::int16_t);
-
-// The mono 16-bit samples of the chip to the default device, which SDL
-// converts to whatever the device takes.
-class SoundDevice {
-public:
-    SoundDevice() {
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-            error_ = SDL_GetError();
-            return;
-        }
-        SDL_AudioSpec want{};
-        want.freq = sim::Opl2::kSampleRate;
-        want.format = AUDIO_S16SYS;
-        want.channels = 1;
-        want.samples = 1024;
-        SDL_AudioSpec have{};
-        device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-        if (device_ == 0) {
-            error_ = SDL_GetError();
-            SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        }
-    }
-    ~SoundDevice() {
-        if (device_ == 0) return;
-        SDL_CloseAudioDevice(device_);
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    }
-    SoundDevice(const SoundDevice&) = delete;
-    SoundDevice& operator=(const SoundDevice&) = delete;
-
-    bool Ok() const { return device_ != 0; }
-    const std::string& Error() const { return error_; }
-
-    void Queue(std::span<const std::int16_t> samples) {
-        SDL_QueueAudio(device_, samples.data(), static_cast<Uint32>(samples.size_bytes()));
-        if (!started_) SDL_PauseAudioDevice(device_, 0);
-        started_ = true;
-    }
-    std::uint64_t Queued() const { return SDL_GetQueuedAudioSize(device_) / kBytesPerSample; }
-    void Drop() { SDL_ClearQueuedAudio(device_); }
-
-private:
-    SDL_AudioDeviceID device_ = 0;
-    bool started_ = false;
-    std::string error_;
-};
 
 // Where the song was when a slice was made: shown when that slice is heard.
 struct Mark {
@@ -95,7 +45,7 @@ int RunPlay(const CommandLine& line) {
     app_common::CatchInterrupts(app_common::OnInterrupt::Stop);
     const std::optional<CheckedModule> module = LoadModule(line.files[0]);
     if (!module) return kExitFailed;
-    SoundDevice device;
+    app_common::SoundQueue device(sim::Opl2::kSampleRate);
     if (!device.Ok()) {
         std::fprintf(stderr, "hsctool: play: no sound device: %s\n", device.Error().c_str());
         return kExitFailed;
@@ -133,12 +83,12 @@ int RunPlay(const CommandLine& line) {
         line.fadeAt, kSliceSeconds);
 
     // Stopped: the sound ends now. Else what is queued plays out.
-    if (interrupted()) device.Drop();
+    if (interrupted()) device.Clear();
     while (device.Queued() > 0 && !interrupted()) {
         std::this_thread::sleep_for(kPollInterval);
         show(false);
     }
-    if (interrupted()) device.Drop();
+    if (interrupted()) device.Clear();
     show(true);
     display.Finish();
     if (const int signal = app_common::InterruptSignal(); signal != 0) return 128 + signal;

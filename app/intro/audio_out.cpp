@@ -24,60 +24,34 @@ double FillSteer::Update(double fillSeconds, double elapsedSeconds) {
 
 AudioOut::AudioOut() {
     if (const auto why = LoadSdl()) {
-        error_ = "cannot load SDL: " + *why;
+        loadError_ = "cannot load SDL: " + *why;
         return;
     }
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        error_ = SDL_GetError();
-        return;
-    }
-    SDL_AudioSpec want{};
-    want.freq = sim::Opl2::kSampleRate;
-    want.format = AUDIO_S16SYS;
-    want.channels = 1;
-    want.samples = 1024;
-    want.callback = nullptr;  // fed with SDL_QueueAudio
-    SDL_AudioSpec have{};
-    // No allowed changes: SDL converts to whatever the device really runs at.
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (device_ == 0) {
-        error_ = SDL_GetError();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    }
-}
-
-AudioOut::~AudioOut() {
-    if (device_ == 0) return;
-    SDL_CloseAudioDevice(device_);
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    queue_.emplace(sim::Opl2::kSampleRate);
 }
 
 double AudioOut::QueuedSeconds() const {
-    // The queue holds the samples as given (49716 Hz mono S16); SDL converts
-    // them as the device takes them.
-    const Uint32 bytes = SDL_GetQueuedAudioSize(device_);
-    return static_cast<double>(bytes / sizeof(std::int16_t)) / sim::Opl2::kSampleRate;
+    return static_cast<double>(queue_->Queued()) / sim::Opl2::kSampleRate;
 }
 
 void AudioOut::Fill(double seconds) {
     const auto count = static_cast<std::size_t>(seconds * sim::Opl2::kSampleRate);
     const std::vector<std::int16_t> silence(count, 0);
-    if (count > 0) SDL_QueueAudio(device_, silence.data(), static_cast<Uint32>(count * sizeof(std::int16_t)));
+    if (count > 0) queue_->Queue(silence);
 }
 
 void AudioOut::Play(std::span<const std::int16_t> samples) {
-    if (device_ == 0) return;
+    if (!Ok()) return;
     const auto now = std::chrono::steady_clock::now();
-    if (!started_) {
-        // Start with the target in silence so that the first late frame does not underrun.
+    if (!queue_->Started()) {
+        // Start with the target in silence so that the first late frame does
+        // not underrun (the silence starts the device).
         Fill(FillSteer::kTarget);
-        SDL_PauseAudioDevice(device_, 0);
-        started_ = true;
         lastPlay_ = now;
     }
     double queued = QueuedSeconds();
     if (queued > kMaxSeconds) {
-        SDL_ClearQueuedAudio(device_);
+        queue_->Clear();
         Fill(FillSteer::kTarget);
         queued = FillSteer::kTarget;
         steer_.Reset();
@@ -90,17 +64,15 @@ void AudioOut::Play(std::span<const std::int16_t> samples) {
     const std::chrono::duration<double> elapsed = now - lastPlay_;
     lastPlay_ = now;
     steer_.Update(queued, elapsed.count());
-    if (!samples.empty()) {
-        SDL_QueueAudio(device_, samples.data(), static_cast<Uint32>(samples.size_bytes()));
-    }
+    if (!samples.empty()) queue_->Queue(samples);
 }
 
-bool AudioOut::Short() const { return device_ != 0 && started_ && QueuedSeconds() < kShortSeconds; }
+bool AudioOut::Short() const { return Ok() && queue_->Started() && QueuedSeconds() < kShortSeconds; }
 
 void AudioOut::Stop() {
-    if (device_ == 0) return;
-    SDL_PauseAudioDevice(device_, 1);
-    SDL_ClearQueuedAudio(device_);
+    if (!Ok()) return;
+    queue_->Pause();
+    queue_->Clear();
 }
 
 }  // namespace app

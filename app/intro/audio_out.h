@@ -1,5 +1,6 @@
-// The OPL2's samples to the host's sound device, through SDL's queue. SDL
-// converts from 49716 Hz mono S16 to what the device takes.
+// The OPL2's samples to the host's sound device, through SDL's queue
+// (app/common/sound_queue.h). SDL converts from 49716 Hz mono S16 to what
+// the device takes.
 //
 // The device plays at its own clock, which differs a little from the wall
 // clock that paces the machine (a dummy or remote device by a few per
@@ -8,12 +9,13 @@
 // rate, and the queue neither runs empty nor grows.
 #pragma once
 
-#include <SDL.h>
-
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+
+#include "app/common/sound_queue.h"
 
 namespace app {
 
@@ -51,14 +53,14 @@ public:
     // Below this the machine waits for the samples of the frame.
     static constexpr double kShortSeconds = 0.030;
 
-    // Opens the default device; Ok() tells whether that worked, Error() why not.
+    // Loads SDL and opens the default device; Ok() tells whether that
+    // worked, Error() why not.
     AudioOut();
-    ~AudioOut();
     AudioOut(const AudioOut&) = delete;
     AudioOut& operator=(const AudioOut&) = delete;
 
-    bool Ok() const { return device_ != 0; }
-    const std::string& Error() const { return error_; }
+    bool Ok() const { return queue_ && queue_->Ok(); }
+    const std::string& Error() const { return queue_ ? queue_->Error() : loadError_; }
 
     void Play(std::span<const std::int16_t> samples);
     void Stop();
@@ -71,9 +73,8 @@ private:
     double QueuedSeconds() const;
     void Fill(double seconds);
 
-    SDL_AudioDeviceID device_ = 0;
-    bool started_ = false;
-    std::string error_;
+    std::optional<app_common::SoundQueue> queue_;  // none when SDL cannot be loaded
+    std::string loadError_;
     FillSteer steer_;
     std::chrono::steady_clock::time_point lastPlay_;
 };
