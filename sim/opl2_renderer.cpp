@@ -76,26 +76,25 @@ void Opl2Renderer::Handoff() {
         made_.wait(lock);
     }
     ownerWaiting_ = false;
-    if (!workerRunning_) {
+    if (workerRunning_) {
+        if (queue_.empty()) {
+            queue_.swap(pending_);
+        } else {
+            queue_.insert(queue_.end(), pending_.begin(), pending_.end());
+        }
+        const bool wake = workerWaiting_;
+        lock.unlock();
+        if (wake) work_.notify_one();
+    } else {
         // The queue is empty and the worker has not touched the core: it
         // first does so after taking steps from the queue, under the lock.
         lock.unlock();
         std::vector<std::int16_t> out;
         RenderSteps(pending_, out, false);
-        pending_.clear();
-        handedTarget_ = target_;
         lock.lock();
         Append(rendered_, out);
-        return;
+        lock.unlock();
     }
-    if (queue_.empty()) {
-        queue_.swap(pending_);
-    } else {
-        queue_.insert(queue_.end(), pending_.begin(), pending_.end());
-    }
-    const bool wake = workerWaiting_;
-    lock.unlock();
-    if (wake) work_.notify_one();
     pending_.clear();
     handedTarget_ = target_;
 }

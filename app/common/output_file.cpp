@@ -13,6 +13,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -34,11 +35,13 @@ constexpr std::size_t kMaxQueuedBlocks = 64;
 
 std::string Reason(int error) { return std::strerror(error); }
 
-// Writes all of `bytes` to `fd`: 0, or the errno of the failure.
-int WriteAll(int fd, std::span<const std::uint8_t> bytes) {
+// Writes all of `bytes` to `fd`, where it stands or from offset `at`: 0, or
+// the errno of the failure.
+int WriteAll(int fd, std::span<const std::uint8_t> bytes, std::optional<std::uint64_t> at = std::nullopt) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        const ssize_t n = at ? ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(*at + done))
+                             : ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return n < 0 ? errno : EIO;
         done += static_cast<std::size_t>(n);
@@ -288,13 +291,8 @@ void OutputFile::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> byt
     if (Failed() || fd_ < 0) return;
     Flush();
     Drain();
-    std::size_t done = 0;
-    while (error_ == 0 && done < bytes.size()) {
-        const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done,
-                                   static_cast<off_t>(offset + done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) Fail(n < 0 ? errno : EIO);
-        else done += static_cast<std::size_t>(n);
+    if (error_ == 0) {
+        if (const int error = WriteAll(fd_, bytes, offset); error != 0) Fail(error);
     }
 }
 
