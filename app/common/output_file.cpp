@@ -7,17 +7,13 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
-#include <mutex>
 #include <optional>
-#include <thread>
 #include <utility>
 
-#include "app/common/background_thread.h"
+#include "app/common/worker.h"
 
 namespace app_common {
 namespace {
@@ -29,9 +25,10 @@ namespace fs = std::filesystem;
 constexpr std::size_t kFileBufferBytes = 64 * 1024;
 constexpr std::size_t kStreamBufferBytes = 4 * 1024;
 
-// Blocks waiting for the writer thread before the caller waits for room:
-// 4 MiB of file buffers.
+// Blocks held by the writer thread before the caller waits for room: 4 MiB
+// of file buffers; and the buffers of blocks written kept for the next.
 constexpr std::size_t kMaxQueuedBlocks = 64;
+constexpr std::size_t kSpareBlocks = 2;
 
 std::string Reason(int error) { return std::strerror(error); }
 
@@ -123,85 +120,21 @@ std::optional<std::string> ProbeFile(std::string pattern) {
     return std::nullopt;
 }
 
+// A failed write of the block writer: the errno, kept as the file's failure.
+struct BlockFailed {
+    int error;
+};
+
 }  // namespace
 
 std::string OutputName(const fs::path& target) {
     return IsStandardOutput(target) ? "standard output" : target.string();
 }
 
-// Writes the blocks it is given to a descriptor on a thread of its own, in
-// order. After a failure it drops the rest; the first failure's errno is kept.
-class OutputFile::BlockWriter {
+// Writes the blocks it is given to the file on a thread of its own, in order.
+class OutputFile::BlockWriter : public Worker<std::vector<std::uint8_t>> {
 public:
-    explicit BlockWriter(int fd) : fd_(fd), thread_([this] { Work(); }) {}
-    // The blocks not yet written are dropped.
-    ~BlockWriter() {
-        {
-            std::lock_guard lock(mutex_);
-            stop_ = true;
-            queue_.clear();
-        }
-        work_.notify_one();
-        thread_.join();
-    }
-    BlockWriter(const BlockWriter&) = delete;
-    BlockWriter& operator=(const BlockWriter&) = delete;
-
-    // Takes `block` to write; hands back an empty buffer for the next one
-    // (the storage of a block written, when there is one).
-    std::vector<std::uint8_t> Queue(std::vector<std::uint8_t> block) {
-        std::unique_lock lock(mutex_);
-        done_.wait(lock, [this] { return queue_.size() < kMaxQueuedBlocks; });
-        queue_.push_back(std::move(block));
-        std::vector<std::uint8_t> spare;
-        if (!spare_.empty()) {
-            spare = std::move(spare_.back());
-            spare_.pop_back();
-        }
-        lock.unlock();
-        work_.notify_one();
-        return spare;
-    }
-    // Waits until every block given is written (or dropped); 0 or the errno.
-    int Drain() {
-        std::unique_lock lock(mutex_);
-        done_.wait(lock, [this] { return queue_.empty() && !busy_; });
-        return error_.load();
-    }
-    int Error() const { return error_.load(); }
-
-private:
-    void Work() {
-        BecomeBackgroundThread("file writer");
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            work_.wait(lock, [this] { return stop_ || !queue_.empty(); });
-            if (stop_) return;
-            std::vector<std::uint8_t> block = std::move(queue_.front());
-            queue_.pop_front();
-            busy_ = true;
-            lock.unlock();
-            if (error_.load() == 0) {
-                if (const int error = WriteAll(fd_, block); error != 0) error_.store(error);
-            }
-            block.clear();
-            lock.lock();
-            if (spare_.size() < 2) spare_.push_back(std::move(block));
-            busy_ = false;
-            done_.notify_one();
-        }
-    }
-
-    const int fd_;
-    std::mutex mutex_;
-    std::condition_variable work_;  // the thread waits for blocks
-    std::condition_variable done_;  // the caller waits for room or for all written
-    std::deque<std::vector<std::uint8_t>> queue_;
-    std::vector<std::vector<std::uint8_t>> spare_;
-    bool busy_ = false;
-    bool stop_ = false;
-    std::atomic<int> error_{0};
-    std::thread thread_;
+    using Worker::Worker;
 };
 
 OutputFile::OutputFile(fs::path target, Writing writing) : target_(std::move(target)) {
@@ -230,7 +163,12 @@ OutputFile::OutputFile(fs::path target, Writing writing) : target_(std::move(tar
     buffer_.reserve(capacity_);
     if (writing == Writing::OnThread) {
         try {
-            writer_ = std::make_unique<BlockWriter>(fd_);
+            // After a failure the rest is dropped; the first failure's errno is kept.
+            writer_ = std::make_unique<BlockWriter>(
+                WorkerSettings{.name = "file writer", .maxHeld = kMaxQueuedBlocks, .spares = kSpareBlocks},
+                [fd = fd_](std::vector<std::uint8_t>& block) {
+                    if (const int error = WriteAll(fd, block); error != 0) throw BlockFailed{error};
+                });
         } catch (...) {
             Discard();
             throw;
@@ -240,7 +178,7 @@ OutputFile::OutputFile(fs::path target, Writing writing) : target_(std::move(tar
 
 OutputFile::~OutputFile() { Discard(); }
 
-bool OutputFile::Failed() const { return error_ != 0 || (writer_ && writer_->Error() != 0); }
+bool OutputFile::Failed() const { return error_ != 0 || (writer_ && writer_->Failed()); }
 
 void OutputFile::Discard() {
     writer_.reset();
@@ -260,7 +198,14 @@ void OutputFile::Fail(int error) {
 void OutputFile::Flush() {
     if (buffer_.empty()) return;
     if (writer_) {
-        buffer_ = writer_->Queue(std::move(buffer_));
+        try {
+            writer_->Add(std::move(buffer_));
+        } catch (const BlockFailed& failed) {
+            Fail(failed.error);
+        }
+        // The storage of a block written, when there is one.
+        buffer_ = writer_->Spare();
+        buffer_.clear();
         buffer_.reserve(capacity_);
         return;
     }
@@ -272,7 +217,11 @@ void OutputFile::Flush() {
 
 void OutputFile::Drain() {
     if (!writer_) return;
-    if (const int error = writer_->Drain(); error != 0) Fail(error);
+    try {
+        writer_->Finish();
+    } catch (const BlockFailed& failed) {
+        Fail(failed.error);
+    }
 }
 
 void OutputFile::Write(std::span<const std::uint8_t> bytes) {

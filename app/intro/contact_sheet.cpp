@@ -3,14 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
 #include <span>
-#include <thread>
 #include <utility>
 
-#include "app/common/background_thread.h"
 #include "app/common/output_file.h"
+#include "app/common/worker.h"
 #include "app/intro/png_rows.h"
 #include "app/intro/png_writer.h"
 
@@ -90,51 +87,18 @@ void LayOut(const std::vector<std::vector<sim::Rgb>>& tiles, bool first, std::ve
 // Rows of tiles encoded on a thread of its own, in order.
 class ContactSheet::RowEncoder {
 public:
-    RowEncoder() : rows_(kSheetWidth), worker_([this] { Work(); }) {}
-    // Unfinished: the rows not yet encoded are dropped.
-    ~RowEncoder() {
-        {
-            std::lock_guard lock(mutex_);
-            stop_ = true;
-            queue_.clear();
-        }
-        cancelled_ = true;
-        ready_.notify_one();
-        if (worker_.joinable()) worker_.join();
-    }
-    void Add(TileRow row) {
-        {
-            std::lock_guard lock(mutex_);
-            queue_.push_back(std::move(row));
-        }
-        ready_.notify_one();
-    }
+    RowEncoder() = default;
+    // Unfinished: the rows not yet encoded are dropped, the one in work is cut short.
+    ~RowEncoder() { cancelled_ = true; }
+    void Add(TileRow row) { worker_.Add(std::move(row)); }
     // Waits for the rows given, adds `last` (if it has tiles), and makes the file.
     std::vector<std::uint8_t> Finish(const TileRow& last) {
-        {
-            std::lock_guard lock(mutex_);
-            stop_ = true;
-        }
-        ready_.notify_one();
-        worker_.join();
+        worker_.Finish();
         if (!last.tiles.empty()) Encode(last);
         return rows_.Finish();
     }
 
 private:
-    void Work() {
-        app_common::BecomeBackgroundThread("contact sheet");
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            ready_.wait(lock, [this] { return stop_ || !queue_.empty(); });
-            if (queue_.empty()) return;
-            TileRow row = std::move(queue_.front());
-            queue_.erase(queue_.begin());
-            lock.unlock();
-            Encode(row);
-            lock.lock();
-        }
-    }
     void Encode(const TileRow& row) {
         LayOut(row.tiles, row.row == 0, line_, [this](const std::vector<sim::Rgb>& line) {
             if (cancelled_) return;
@@ -142,14 +106,12 @@ private:
         });
     }
 
-    PngRows rows_;
+    PngRows rows_{kSheetWidth};
     std::vector<sim::Rgb> line_;
-    std::mutex mutex_;
-    std::condition_variable ready_;
-    std::vector<TileRow> queue_;
-    bool stop_ = false;
     std::atomic<bool> cancelled_ = false;
-    std::thread worker_;
+    // Every row of a sheet fits: the caller never waits.
+    app_common::Worker<TileRow> worker_{{.name = "contact sheet", .maxHeld = kMaxTiles / kColumns},
+                                        [this](TileRow& row) { Encode(row); }};
 };
 
 ContactSheet::ContactSheet() = default;

@@ -17,8 +17,8 @@ extern "C" {
 #include <string>
 #include <vector>
 
-#include "app/common/background_thread.h"
 #include "app/common/output_file.h"
+#include "app/common/worker.h"
 #include "sim/opl2.h"
 #include "sim/vga_timing.h"
 
@@ -385,110 +385,56 @@ void VideoOut::Impl::End(sim::Nanoseconds end) {
 // ---- The encoding thread ----------------------------------------------------
 
 struct VideoOut::Work {
-    enum class Kind { Picture, Sound, End };
+    enum class Kind { Picture, Sound };
     Kind kind = Kind::Picture;
     sim::Nanoseconds at = 0;
     std::vector<sim::Rgb> pixels;
     std::vector<std::int16_t> samples;
 };
 
+class VideoOut::Encoder : public app_common::Worker<Work> {
+public:
+    using Worker::Worker;
+};
+
 VideoOut::VideoOut(const std::filesystem::path& path, Settings settings)
-    : impl_(std::make_unique<Impl>(path, settings)), thread_([this] { Encode(); }) {}
+    : impl_(std::make_unique<Impl>(path, settings)),
+      // The buffers go back for the next frames, sparing an allocation each.
+      encoder_(std::make_unique<Encoder>(
+          app_common::WorkerSettings{.name = "video encoder", .maxHeld = kQueued, .spares = kQueued},
+          [impl = impl_.get()](Work& work) {
+              switch (work.kind) {
+              case Work::Kind::Picture: impl->Picture(work.at, work.pixels); break;
+              case Work::Kind::Sound: impl->Sound(work.samples); break;
+              }
+          })) {}
 
-VideoOut::~VideoOut() {
-    {
-        const std::lock_guard lock(mutex_);
-        stop_ = true;
-    }
-    changed_.notify_all();
-    thread_.join();
-}
-
-void VideoOut::Encode() {
-    app_common::BecomeBackgroundThread("video encoder");
-    for (;;) {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return stop_ || !queue_.empty(); });
-        if (queue_.empty()) return;
-        Work work = std::move(queue_.front());
-        queue_.pop_front();
-        lock.unlock();
-        changed_.notify_all();
-        if (failure_ == nullptr) {
-            try {
-                switch (work.kind) {
-                case Work::Kind::Picture: impl_->Picture(work.at, work.pixels); break;
-                case Work::Kind::Sound: impl_->Sound(work.samples); break;
-                case Work::Kind::End: impl_->End(work.at); break;
-                }
-            } catch (...) {
-                lock.lock();
-                failure_ = std::current_exception();
-                lock.unlock();
-            }
-        }
-        lock.lock();
-        // The buffer goes back for the next frame, sparing an allocation.
-        if (!work.pixels.empty()) spare_.push_back(std::move(work.pixels));
-        if (work.kind == Work::Kind::End) {
-            ended_ = true;
-            lock.unlock();
-            changed_.notify_all();
-            return;
-        }
-    }
-}
-
-void VideoOut::Hand(Work work) {
-    std::unique_lock lock(mutex_);
-    if (failure_ != nullptr) {
-        // Thrown once; what comes later is dropped.
-        if (reported_) return;
-        reported_ = true;
-        std::rethrow_exception(failure_);
-    }
-    changed_.wait(lock, [this] { return queue_.size() < kQueued; });
-    queue_.push_back(std::move(work));
-    lock.unlock();
-    changed_.notify_all();
-}
+VideoOut::~VideoOut() = default;
 
 void VideoOut::Frame(sim::Nanoseconds now, const sim::Frame& frame) {
     if (finished_) return;
-    Work work;
+    Work work = encoder_->Spare();
+    work.kind = Work::Kind::Picture;
     work.at = now;
-    {
-        const std::lock_guard lock(mutex_);
-        if (!spare_.empty()) {
-            work.pixels = std::move(spare_.back());
-            spare_.pop_back();
-        }
-    }
     work.pixels.assign(frame.pixels.begin(), frame.pixels.end());
-    Hand(std::move(work));
+    encoder_->Add(std::move(work));
 }
 
 void VideoOut::Samples(std::span<const std::int16_t> samples) {
     if (finished_ || samples.empty()) return;
-    Work work;
+    Work work = encoder_->Spare();
     work.kind = Work::Kind::Sound;
     work.samples.assign(samples.begin(), samples.end());
-    Hand(std::move(work));
+    encoder_->Add(std::move(work));
 }
 
 void VideoOut::Finish(sim::Nanoseconds end) {
     if (finished_) return;
     finished_ = true;
-    Work work;
-    work.kind = Work::Kind::End;
-    work.at = end;
-    Hand(std::move(work));
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return ended_; });
-    if (failure_ != nullptr && !reported_) {
-        reported_ = true;
-        std::rethrow_exception(failure_);
-    }
+    encoder_->Finish();
+    // After a failure already thrown there is no file to complete.
+    if (encoder_->Failed()) return;
+    impl_->End(end);
 }
 
 }  // namespace app
@@ -501,6 +447,7 @@ namespace app {
 
 struct VideoOut::Impl {};
 struct VideoOut::Work {};
+class VideoOut::Encoder {};
 
 VideoOut::VideoOut(const std::filesystem::path&, Settings) {
     throw std::runtime_error("--video: this intro was built without the FFmpeg libraries");

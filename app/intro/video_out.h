@@ -8,18 +8,13 @@
 // resampled from 49716 Hz to 48000 Hz, which AAC takes.
 //
 // The encoding runs on a thread of its own, a few frames behind the run;
-// a failure there is thrown from a later call or from Finish.
+// a failure there is thrown from a later call or from Finish (once; the
+// frames and samples after it are dropped).
 #pragma once
 
-#include <condition_variable>
-#include <deque>
-#include <exception>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <span>
-#include <thread>
-#include <vector>
 
 #include "sim/frame.h"
 #include "sim/types.h"
@@ -50,24 +45,14 @@ public:
 
 private:
     struct Impl;  // the encoders and the file, used by the encoding thread
-    struct Work;  // a frame, samples or the end, for that thread
-    // Frames held between the run and the encoder, at most.
+    struct Work;  // a frame or samples, for that thread
+    class Encoder;  // the encoding thread
+    // Frames and samples held between the run and the encoder, at most.
     static constexpr std::size_t kQueued = 8;
 
-    void Encode();  // the encoding thread
-    void Hand(Work work);
-
     std::unique_ptr<Impl> impl_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<Work> queue_;
-    std::vector<std::vector<sim::Rgb>> spare_;  // pixel buffers to use again
-    std::exception_ptr failure_;  // of the encoding thread
-    bool reported_ = false;       // failure_ thrown to the caller
-    bool stop_ = false;
-    bool ended_ = false;
+    std::unique_ptr<Encoder> encoder_;  // after impl_: stopped before it goes
     bool finished_ = false;
-    std::thread thread_;  // last: started when the rest is ready
 };
 
 }  // namespace app

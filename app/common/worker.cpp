@@ -1,4 +1,4 @@
-#include "app/common/background_thread.h"
+#include "app/common/worker.h"
 
 #include <pthread.h>
 #include <sched.h>
