@@ -201,4 +201,16 @@ TEST(IntroVideo, AnUnwritableFileIsRefusedBeforeTheRun) {
     EXPECT_NE(result.err.find("--video: cannot write"), std::string::npos) << result.err;
 }
 
+TEST(IntroVideo, AFailedWriteDuringTheRunEndsItWithTheOsReason) {
+    // A device accepts the file (it is written in place) and fails the
+    // first block: the run stops with the reason and exits, never waiting
+    // for the encoder.
+    const ScratchDir dir("video_full");
+    std::filesystem::create_symlink("/dev/full", dir.Path() / "full.mp4");
+    const auto result = RunIntro(dir, {"--headless", "--key", "1", "--video", dir / "full.mp4"});
+    EXPECT_EQ(result.status, 4) << result.err;
+    EXPECT_NE(result.err.find("cannot write " + (dir / "full.mp4") + ": No space left on device"), std::string::npos)
+        << result.err;
+}
+
 }  // namespace
