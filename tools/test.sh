@@ -3,8 +3,9 @@
 #   host  the simulated PC, the intro on it and the host programs
 #   dos   INTRO.EXE and its tests in DOSBox against the simulated PC
 #   asan  the host suites again under AddressSanitizer and UBSan
+#   tsan  the host tests that start threads under ThreadSanitizer
 #   fuzz  short runs of the fuzz harnesses (libFuzzer, clang)
-# Without arguments: host and dos, both targets. CI runs all four.
+# Without arguments: host and dos, both targets. CI runs all five.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 presets=("$@")
