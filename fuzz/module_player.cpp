@@ -9,13 +9,13 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/hsctool/module_check.h"
 #include "platform/music/fade.h"
 #include "platform/music/hsc_module.h"
 #include "platform/music/music.h"
 #include "platform/music/opl2.h"
 #include "platform/sim/runner.h"
 #include "sim/machine.h"
+#include "tools/module_file/check.h"
 #include "tools/score/score.h"
 
 namespace {
@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!rebuilt.error.empty() || rebuilt.module != module) std::abort();
     }
 
-    const hsctool::ModuleCheck check = hsctool::CheckModule(module);
+    const module_file::ModuleCheck check = module_file::CheckModule(module);
     if (!check.error.empty()) return 0;
     if (check.walk.pass.empty()) std::abort();
 

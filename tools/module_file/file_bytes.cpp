@@ -1,4 +1,4 @@
-#include "app/hsctool/module_file.h"
+#include "tools/module_file/file_bytes.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-namespace hsctool {
+namespace module_file {
 namespace {
 
 std::string KindOf(mode_t mode) {
@@ -66,4 +66,4 @@ FileBytes ReadFileBytes(const std::string& path, std::size_t limit) {
     return file;
 }
 
-}  // namespace hsctool
+}  // namespace module_file

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace hsctool {
+namespace module_file {
 
 struct FileBytes {
     std::vector<std::uint8_t> bytes;  // at most `limit` bytes
@@ -22,4 +22,4 @@ struct FileBytes {
 // empty instead of waiting for one.
 FileBytes ReadFileBytes(const std::string& path, std::size_t limit);
 
-}  // namespace hsctool
+}  // namespace module_file

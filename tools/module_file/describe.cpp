@@ -1,17 +1,39 @@
-// hsctool info: what a module holds and what of it the song plays.
-#include <array>
-#include <cstdio>
-#include <string>
+#include "tools/module_file/describe.h"
 
-#include "app/hsctool/checked_module.h"
-#include "app/hsctool/commands.h"
-#include "app/hsctool/playback.h"
-#include "app/hsctool/text_out.h"
+#include <array>
+#include <cstdarg>
+#include <cstdio>
+#include <utility>
+
 #include "platform/music/hsc_module.h"
 
-namespace hsctool {
+namespace module_file {
 namespace hsc = platform::hsc;
 namespace {
+
+// Text made by printf formats, line by line.
+class Lines {
+public:
+    void Printf(const char* format, ...) __attribute__((format(printf, 2, 3))) {
+        std::va_list args;
+        va_start(args, format);
+        std::va_list again;
+        va_copy(again, args);
+        const int n = std::vsnprintf(nullptr, 0, format, args);
+        va_end(args);
+        if (n > 0) {
+            const std::size_t at = text_.size();
+            text_.resize(at + static_cast<std::size_t>(n) + 1);
+            std::vsnprintf(text_.data() + at, static_cast<std::size_t>(n) + 1, format, again);
+            text_.resize(at + static_cast<std::size_t>(n));
+        }
+        va_end(again);
+    }
+    std::string Take() { return std::move(text_); }
+
+private:
+    std::string text_;
+};
 
 // "0-4, 6-8, 11" for the numbers whose flag is set.
 template <std::size_t N>
@@ -73,13 +95,11 @@ Usage FindUsage(const CheckedModule& module) {
 
 }  // namespace
 
-int RunInfo(const CommandLine& line) {
-    const std::optional<CheckedModule> module = LoadModule(line.files[0]);
-    if (!module) return kExitFailed;
-    TextOut out;
-    const std::uint8_t* bytes = module->bytes.data();
-    out.Printf("size: %zu bytes\n", module->bytes.size());
-    out.Printf("patterns in file: %d\n", hsc::PatternCount(module->bytes.size()));
+std::string DescribeModule(const CheckedModule& module) {
+    Lines out;
+    const std::uint8_t* bytes = module.bytes.data();
+    out.Printf("size: %zu bytes\n", module.bytes.size());
+    out.Printf("patterns in file: %d\n", hsc::PatternCount(module.bytes.size()));
     out.Printf("order list:");
     for (int i = 0; i < hsc::kOrderBytes; ++i) {
         const std::uint8_t entry = hsc::OrderEntry(bytes, i);
@@ -87,15 +107,15 @@ int RunInfo(const CommandLine& line) {
         if (hsc::IsEndMark(entry)) break;
     }
     out.Printf("\nsong path (position:pattern):");
-    for (const SongStep& step : module->walk.pass) out.Printf(" %d:%d", step.position, step.pattern);
-    out.Printf(", then on from position %d\n", module->walk.pass[module->walk.loopStart].position);
-    const long ticks = module->walk.PassTicks();
+    for (const SongStep& step : module.walk.pass) out.Printf(" %d:%d", step.position, step.pattern);
+    out.Printf(", then on from position %d\n", module.walk.pass[module.walk.loopStart].position);
+    const long ticks = module.walk.PassTicks();
     out.Printf("one pass: %ld ticks, %.1f s\n", ticks, static_cast<double>(ticks) * kTickSeconds);
-    const Usage usage = FindUsage(*module);
+    const Usage usage = FindUsage(module);
     out.Printf("patterns played: %s\n", Ranges(usage.patterns).c_str());
     out.Printf("channels with notes: %s\n", Ranges(usage.channels).c_str());
     out.Printf("instruments sounded: %s\n", Ranges(usage.instruments).c_str());
-    return out.Finish();
+    return out.Take();
 }
 
-}  // namespace hsctool
+}  // namespace module_file

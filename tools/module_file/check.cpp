@@ -1,4 +1,4 @@
-#include "app/hsctool/module_check.h"
+#include "tools/module_file/check.h"
 
 #include <array>
 #include <string>
@@ -6,7 +6,7 @@
 
 #include "platform/music/hsc_module.h"
 
-namespace hsctool {
+namespace module_file {
 namespace hsc = platform::hsc;
 namespace {
 
@@ -127,4 +127,4 @@ ModuleCheck CheckModule(std::span<const std::uint8_t> bytes) {
     }
 }
 
-}  // namespace hsctool
+}  // namespace module_file

@@ -1,5 +1,5 @@
-// What hsctool checks before it plays a file, and the song's path through
-// its order list.
+// What every module file passes before it is played (hsctool) or built in
+// (module_build), and the song's path through its order list.
 //
 // The player reads the module unchecked, as on DOS, so every file is
 // walked first: the song is a fixed path of song positions (jumps, end
@@ -13,7 +13,10 @@
 #include <string>
 #include <vector>
 
-namespace hsctool {
+namespace module_file {
+
+// One timer tick, 1193182 / 65536 Hz: the unit of SongStep::ticks.
+inline constexpr double kTickSeconds = 65536.0 / 1193182.0;
 
 struct SongStep {
     int position = 0;  // song position played (after jumps and end marks)
@@ -38,4 +41,4 @@ ModuleCheck CheckModule(std::span<const std::uint8_t> bytes);
 // The error for a file larger than any module, of `size` bytes if known.
 std::string TooLargeError(std::optional<std::uint64_t> size);
 
-}  // namespace hsctool
+}  // namespace module_file
