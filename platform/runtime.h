@@ -21,7 +21,8 @@ struct Program {
 };
 
 // Start-up (the vectors saved, the run time's handlers, the console, then
-// `startup`), then `main`, then Halt(0). The targets' entry points call it.
+// `startup`), then `main`, then Halt(0). The targets' entry points call it
+// with a program's two procedures, so that constants there reach the calls.
 [[noreturn]] void RunProgram(Procedure startup, Procedure main);
 
 // Exit procedures run once, last registered first, on every way out.
