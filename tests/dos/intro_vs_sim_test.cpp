@@ -5,11 +5,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <future>
 #include <iostream>
 #include <map>
-#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -18,6 +16,7 @@
 #include "tests/dos/dro_reader.h"
 #include "tests/dos/frame_compare.h"
 #include "tests/dos/opl_sequence.h"
+#include "tests/support/files.h"
 
 namespace dostest {
 namespace {
@@ -74,13 +73,10 @@ TEST(IntroVsSimulatedPc, OplCaptureEqualsTheSimulatedWritesFromStartMusicThrough
     // pause: INTRO.EXE starts only when the test has armed the capture and
     // sends a key.
     setup.batch = {"pause", "TICKS " + std::to_string(kKeyTick)};
-    Append(setup.batch, RunAndRecordExitCode("INTRO.EXE", "EXIT.TXT", "INTR"));
+    Append(setup.batch, RunAndRecordExitCode("INTRO.EXE", "EXIT.TXT"));
     DosBox dosbox(setup);
     KeepOnFailure keep(dosbox);
-    XvfbSession display(dosbox.Folder());
-    dosbox.Start(&display);
-    DosBoxWindow window(display, dosbox);
-    std::this_thread::sleep_for(kKeysReadyAfterWindow);
+    DosBoxWindow window(dosbox);
     ArmOplCapture(window, dosbox);
     if (HasFatalFailure()) return;
     window.Press({"space"});
@@ -152,10 +148,7 @@ struct SimulatedFrames {
 };
 
 double RunSeconds(const std::filesystem::path& summary) {
-    std::ifstream in(summary);
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string json = text.str();
+    const std::string json = test_support::ReadFile(summary);
     const std::string key = "\"virtual_seconds\":";
     const auto at = json.find(key);
     if (at == std::string::npos) throw std::runtime_error("no virtual_seconds in " + summary.string());
@@ -217,15 +210,12 @@ TEST(IntroVsSimulatedPc, ScreenshotsOfTheBarsAndOfTheCreditPauseEqualSimulatedFr
     setup.programs = {IntroExe(), Helper("TICKS.COM")};
     // cls: the DOSBox banner's colours would pass for bars while they fade.
     setup.batch = {"cls", "TICKS " + std::to_string(kScreenshotKeyTick)};
-    Append(setup.batch, RunAndRecordExitCode("INTRO.EXE", "EXIT.TXT", "INTR"));
+    Append(setup.batch, RunAndRecordExitCode("INTRO.EXE", "EXIT.TXT"));
     DosBox dosbox(setup);
     KeepOnFailure keep(dosbox);
     // The simulated pictures are made while DOSBox runs.
     auto simulation = std::async(std::launch::async, SimulateFrames, dosbox.Folder() / "sim");
-    XvfbSession display(dosbox.Folder());
-    dosbox.Start(&display);
-    DosBoxWindow window(display, dosbox);
-    std::this_thread::sleep_for(kKeysReadyAfterWindow);
+    DosBoxWindow window(dosbox);
     // Screenshots until DOSBox ends, at a steady pace: the wall-clock waits
     // are between capture keys.
     const auto deadline = std::chrono::steady_clock::now() + kRunTimeout;
