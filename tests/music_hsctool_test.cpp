@@ -169,10 +169,10 @@ TEST_F(Hsctool, DumpOfTheBuiltInModuleBuildsBackToTheSameBytes) {
 // The build makes the built-in module and its description with a tool of
 // its own (module_build); hsctool makes the same of the same score.
 TEST_F(Hsctool, BuildAndInfoOfTheScoreAreTheBuiltInModuleAndItsDescription) {
-    const Result build = Run("build " QVN_SOURCE_DIR "/assets/music.score " + Path("music.hsc"));
+    const Result build = Run({"build", QVN_SOURCE_DIR "/assets/music.score", Path("music.hsc")});
     ASSERT_EQ(build.status, 0) << build.err;
     EXPECT_TRUE(Read(Path("music.hsc")) == Read(QVN_BINARY_DIR "/assets/music_module.hsc"));
-    const Result info = Run("info " + Path("music.hsc"));
+    const Result info = Run({"info", Path("music.hsc")});
     ASSERT_EQ(info.status, 0) << info.err;
     EXPECT_EQ(info.out, Read(QVN_BINARY_DIR "/assets/music_module.txt"));
 }
