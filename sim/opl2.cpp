@@ -10,8 +10,10 @@
 
 namespace sim {
 
+using Regs = formats::Opl2Registers;
+
 struct Opl2::Impl {
-    Opl2Registers regs;
+    Opl2RegisterFile regs{};
     std::uint8_t index = 0;
     Nanoseconds latest = 0;
     std::vector<Write> log;
@@ -47,8 +49,8 @@ void Opl2::WriteIndex(Nanoseconds now, std::uint8_t index) {
     const std::uint8_t reg = m.index;
     const Write write{t, reg, value};
     if (m.keepLog) m.log.push_back(write);
-    m.regs.r[reg] = value;
-    if (reg >= 0x02 && reg <= 0x04) m.timers.Write(t, reg, m.regs);
+    m.regs[reg] = value;
+    if (reg >= Regs::kTimer1Preset && reg <= Regs::kTimerControl) m.timers.Write(t, reg, m.regs);
     if (m.renderer) {
         for (const Opl2CoreWrite& w : m.feed.Translate(SampleAt(t), reg, m.regs)) {
             m.renderer->Queue(w);
@@ -87,16 +89,16 @@ void Opl2::KeepLog(bool keep) {
 
 void Opl2::OnWrite(std::function<void(const Write&)> sink) { impl_->sink = std::move(sink); }
 
-std::uint8_t Opl2::Register(std::uint8_t reg) const { return impl_->regs.r[reg]; }
+std::uint8_t Opl2::Register(std::uint8_t reg) const { return impl_->regs[reg]; }
 
-const Opl2Registers& Opl2::RegisterFile() const { return impl_->regs; }
+const Opl2RegisterFile& Opl2::RegisterFile() const { return impl_->regs; }
 
 bool Opl2::Silent() const {
-    const Opl2Registers& regs = impl_->regs;
+    const Opl2RegisterFile& regs = impl_->regs;
     for (int ch = 0; ch < kChannels; ++ch) {
-        if (regs.ch_key_on(ch)) return false;
+        if (formats::Extract(regs, Regs::ChKeyOn(ch))) return false;
     }
-    return !(regs.rhythm_mode() && regs.rhythm_drums() != 0);
+    return !(formats::Extract(regs, Regs::RhythmMode()) && formats::Extract(regs, Regs::RhythmDrums()) != 0);
 }
 
 }  // namespace sim

@@ -1,53 +1,7 @@
 // The OPL2 (YM3812) behind ports 388h/389h: register select, data, status
 // with the two timers, every write kept with its virtual time and fed at that
-// time to an emulator core that makes 49716 samples a second (mono).
-//
-// Register map. `op` is an operator offset 00h-15h (channel c has its
-// modulator at c / 3 * 8 + c % 3 and its carrier 3 above), `ch` a channel 0-8.
-//
-//   01       --x----- Waveform select enable (WSE)
-//   02       xxxxxxxx Timer 1 preset (80 us a count, counts up to 256)
-//   03       xxxxxxxx Timer 2 preset (320 us a count, counts up to 256)
-//   04       x------- IRQ reset: clears both flags, other bits ignored
-//            -x------ Timer 1 mask
-//            --x----- Timer 2 mask
-//            ------x- Timer 2 start
-//            -------x Timer 1 start
-//   08       x------- CSM speech synthesis mode
-//            -x------ Note select (keyboard split)
-//   20-35    x------- Tremolo (amplitude modulation)
-//            -x------ Vibrato
-//            --x----- Sustaining envelope
-//            ---x---- Key scale rate
-//            ----xxxx Frequency multiple
-//   40-55    xx------ Key scale level
-//            --xxxxxx Total level (attenuation, 0.75 dB a step)
-//   60-75    xxxx---- Attack rate
-//            ----xxxx Decay rate
-//   80-95    xxxx---- Sustain level
-//            ----xxxx Release rate
-//   A0-A8    xxxxxxxx F-number, low 8 bits
-//   B0-B8    --x----- Key on
-//            ---xxx-- Block
-//            ------xx F-number, high 2 bits
-//   BD       x------- Tremolo depth
-//            -x------ Vibrato depth
-//            --x----- Rhythm mode
-//            ---x---- Bass drum
-//            ----x--- Snare drum
-//            -----x-- Tom-tom
-//            ------x- Top cymbal
-//            -------x Hi-hat
-//   C0-C8    ----xxx- Feedback
-//            -------x Connection (1 additive, 0 frequency modulation)
-//   E0-F5    ------xx Waveform (sine, half sine, abs sine, quarter sine);
-//                     takes effect only while WSE is set, else sine
-//
-//   Status (read 388h)
-//            x------- IRQ: a timer flag is set
-//            -x------ Timer 1 expired
-//            --x----- Timer 2 expired
-//            -----xx- Always set on a YM3812: an idle chip reads 06h
+// time to an emulator core that makes 49716 samples a second (mono). The
+// register map is formats/opl2_registers.h.
 #pragma once
 
 #include <array>
@@ -57,59 +11,27 @@
 #include <span>
 #include <vector>
 
+#include "formats/opl2_registers.h"
 #include "sim/types.h"
 
 namespace sim {
 
 class Opl2Core;
 
-// The register file as last written, one accessor per field.
-struct Opl2Registers {
-    std::array<std::uint8_t, 256> r{};
-
-    bool waveform_select_enable() const { return r[0x01] & 0x20; }
-    std::uint8_t timer1_preset() const { return r[0x02]; }
-    std::uint8_t timer2_preset() const { return r[0x03]; }
-    bool irq_reset() const { return r[0x04] & 0x80; }
-    bool timer1_masked() const { return r[0x04] & 0x40; }
-    bool timer2_masked() const { return r[0x04] & 0x20; }
-    bool timer2_start() const { return r[0x04] & 0x02; }
-    bool timer1_start() const { return r[0x04] & 0x01; }
-    bool csm_mode() const { return r[0x08] & 0x80; }
-    bool note_select() const { return r[0x08] & 0x40; }
-    bool op_tremolo(int op) const { return r[0x20 + op] & 0x80; }
-    bool op_vibrato(int op) const { return r[0x20 + op] & 0x40; }
-    bool op_sustaining(int op) const { return r[0x20 + op] & 0x20; }
-    bool op_key_scale_rate(int op) const { return r[0x20 + op] & 0x10; }
-    std::uint8_t op_multiple(int op) const { return r[0x20 + op] & 0x0F; }
-    std::uint8_t op_key_scale_level(int op) const { return r[0x40 + op] >> 6; }
-    std::uint8_t op_total_level(int op) const { return r[0x40 + op] & 0x3F; }
-    std::uint8_t op_attack_rate(int op) const { return r[0x60 + op] >> 4; }
-    std::uint8_t op_decay_rate(int op) const { return r[0x60 + op] & 0x0F; }
-    std::uint8_t op_sustain_level(int op) const { return r[0x80 + op] >> 4; }
-    std::uint8_t op_release_rate(int op) const { return r[0x80 + op] & 0x0F; }
-    std::uint8_t op_waveform(int op) const { return r[0xE0 + op] & 0x03; }
-    int ch_fnumber(int ch) const { return (r[0xB0 + ch] & 0x03) << 8 | r[0xA0 + ch]; }
-    bool ch_key_on(int ch) const { return r[0xB0 + ch] & 0x20; }
-    std::uint8_t ch_block(int ch) const { return (r[0xB0 + ch] >> 2) & 0x07; }
-    std::uint8_t ch_feedback(int ch) const { return (r[0xC0 + ch] >> 1) & 0x07; }
-    bool ch_additive(int ch) const { return r[0xC0 + ch] & 0x01; }
-    bool tremolo_depth() const { return r[0xBD] & 0x80; }
-    bool vibrato_depth() const { return r[0xBD] & 0x40; }
-    bool rhythm_mode() const { return r[0xBD] & 0x20; }
-    std::uint8_t rhythm_drums() const { return r[0xBD] & 0x1F; }  // BD SD TT CY HH
-};
+// The register file as last written; formats::Opl2Registers names its
+// fields.
+using Opl2RegisterFile = std::array<std::uint8_t, formats::Opl2Registers::kRegisters>;
 
 class Opl2 {
 public:
     enum class Core { Nuked, Fast };  // CNemuopl (accurate, stereo mixed to mono), CWemuopl
     static constexpr int kSampleRate = 49716;
-    static constexpr int kChannels = 9;
-    static constexpr int kOperators = 18;
-    static constexpr int kRegisters = 256;
+    static constexpr int kChannels = formats::Opl2Registers::kChannels;
+    static constexpr int kOperators = formats::Opl2Registers::kOperators;
+    static constexpr int kRegisters = formats::Opl2Registers::kRegisters;
     static constexpr Nanoseconds kTimer1Count = 80 * kMicrosecond;
     static constexpr Nanoseconds kTimer2Count = 320 * kMicrosecond;
-    static constexpr std::uint8_t kStatusIdle = 0x06;
+    static constexpr std::uint8_t kStatusIdle = formats::Opl2Registers::kStatusIdle;
 
     struct Write {
         Nanoseconds time = 0;
@@ -169,7 +91,7 @@ public:
     // machine.
     void OnWrite(std::function<void(const Write&)> sink);
     std::uint8_t Register(std::uint8_t reg) const;  // last value written
-    const Opl2Registers& RegisterFile() const;
+    const Opl2RegisterFile& RegisterFile() const;
     // No channel keyed on and no rhythm drum set: no note is playing (a
     // released note may still be fading).
     bool Silent() const;

@@ -3,26 +3,23 @@
 namespace sim {
 namespace {
 
-// Operator offsets within a block of 20h-35h etc., in chip order.
-constexpr std::array<std::uint8_t, Opl2::kOperators> kOperatorOffsets = {
-    0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x08, 0x09, 0x0A,
-    0x0B, 0x0C, 0x0D, 0x10, 0x11, 0x12, 0x13, 0x14, 0x15};
+using Regs = formats::Opl2Registers;
 
-constexpr std::uint8_t kWaveSelect = 0x01;
-constexpr std::uint8_t kTimer1 = 0x02;
-constexpr std::uint8_t kTimerControl = 0x04;
-constexpr std::uint8_t kConnectionFirst = 0xC0;
-constexpr std::uint8_t kConnectionLast = 0xC8;
-constexpr std::uint8_t kWaveformFirst = 0xE0;
-constexpr std::uint8_t kWaveformLast = 0xF5;
+constexpr std::uint8_t kWaveSelect = Regs::WaveformSelectEnable().index;
+constexpr std::uint8_t kTimer1 = Regs::kTimer1Preset;
+constexpr std::uint8_t kTimerControl = Regs::kTimerControl;
+constexpr std::uint8_t kConnectionFirst = Regs::kFeedbackConnection;
+constexpr std::uint8_t kConnectionLast = Regs::LastCh(Regs::kFeedbackConnection);
+constexpr std::uint8_t kWaveformFirst = Regs::kWaveform;
+constexpr std::uint8_t kWaveformLast = Regs::LastOp(Regs::kWaveform);
 constexpr std::uint8_t kBothSides = 0x30;
 
 }  // namespace
 
 std::span<const Opl2CoreWrite> Opl2Feed::Translate(std::uint64_t sample, std::uint8_t reg,
-                                                   const Opl2Registers& regs) {
+                                                   const Opl2RegisterFile& regs) {
     const auto effectiveWaveform = [&](int op) {
-        return waveSelect_ ? regs.op_waveform(op) : std::uint8_t{0};
+        return waveSelect_ ? formats::Extract(regs, Regs::OpWaveform(op)) : std::uint8_t{0};
     };
     const auto one = [&](std::uint8_t value) {
         out_[0] = {sample, reg, value};
@@ -30,10 +27,11 @@ std::span<const Opl2CoreWrite> Opl2Feed::Translate(std::uint64_t sample, std::ui
     };
 
     if (reg == kWaveSelect) {
-        if (regs.waveform_select_enable() == waveSelect_) return {};
-        waveSelect_ = regs.waveform_select_enable();
-        for (std::size_t i = 0; i < kOperatorOffsets.size(); ++i) {
-            const int op = kOperatorOffsets[i];
+        const bool waveSelect = formats::Extract(regs, Regs::WaveformSelectEnable());
+        if (waveSelect == waveSelect_) return {};
+        waveSelect_ = waveSelect;
+        for (int i = 0; i < Opl2::kOperators; ++i) {
+            const int op = Regs::OperatorOffset(i);
             out_[i] = {sample, static_cast<std::uint8_t>(kWaveformFirst + op),
                        effectiveWaveform(op)};
         }
@@ -41,8 +39,8 @@ std::span<const Opl2CoreWrite> Opl2Feed::Translate(std::uint64_t sample, std::ui
     }
     if (reg >= kTimer1 && reg <= kTimerControl) return {};
     if (reg >= kWaveformFirst && reg <= kWaveformLast) return one(effectiveWaveform(reg - kWaveformFirst));
-    if (reg >= kConnectionFirst && reg <= kConnectionLast) return one(regs.r[reg] | kBothSides);
-    return one(regs.r[reg]);
+    if (reg >= kConnectionFirst && reg <= kConnectionLast) return one(regs[reg] | kBothSides);
+    return one(regs[reg]);
 }
 
 }  // namespace sim

@@ -23,7 +23,7 @@ class Opl2Feed {
 public:
     // The core writes for a write of `reg` (already stored in `regs`).
     std::span<const Opl2CoreWrite> Translate(std::uint64_t sample, std::uint8_t reg,
-                                             const Opl2Registers& regs);
+                                             const Opl2RegisterFile& regs);
 
 private:
     bool waveSelect_ = false;

@@ -3,9 +3,12 @@
 namespace sim {
 namespace {
 
-constexpr std::uint8_t kIrq = 0x80;
-constexpr std::uint8_t kTimer1Expired = 0x40;
-constexpr std::uint8_t kTimer2Expired = 0x20;
+using Regs = formats::Opl2Registers;
+using formats::Extract;
+
+constexpr std::uint8_t kIrq = Regs::kStatusIrq;
+constexpr std::uint8_t kTimer1Expired = Regs::kStatusTimer1Expired;
+constexpr std::uint8_t kTimer2Expired = Regs::kStatusTimer2Expired;
 
 }  // namespace
 
@@ -27,24 +30,24 @@ void Opl2Timers::Advance(Nanoseconds now) {
     for (Timer& t : timers_) t.Advance(now);
 }
 
-void Opl2Timers::Write(Nanoseconds now, std::uint8_t reg, const Opl2Registers& regs) {
+void Opl2Timers::Write(Nanoseconds now, std::uint8_t reg, const Opl2RegisterFile& regs) {
     Advance(now);
     Timer& t1 = timers_[0];
     Timer& t2 = timers_[1];
     switch (reg) {
-        case 0x02: t1.preset = regs.timer1_preset(); break;
-        case 0x03: t2.preset = regs.timer2_preset(); break;
-        case 0x04:
-            if (regs.irq_reset()) {
+        case Regs::kTimer1Preset: t1.preset = Extract(regs, Regs::Timer1Preset()); break;
+        case Regs::kTimer2Preset: t2.preset = Extract(regs, Regs::Timer2Preset()); break;
+        case Regs::kTimerControl:
+            if (Extract(regs, Regs::IrqReset())) {
                 t1.expired = t2.expired = false;
                 break;
             }
-            t1.masked = regs.timer1_masked();
-            t2.masked = regs.timer2_masked();
+            t1.masked = Extract(regs, Regs::Timer1Masked());
+            t2.masked = Extract(regs, Regs::Timer2Masked());
             if (t1.masked) t1.expired = false;
             if (t2.masked) t2.expired = false;
-            t1.Start(now, regs.timer1_start());
-            t2.Start(now, regs.timer2_start());
+            t1.Start(now, Extract(regs, Regs::Timer1Start()));
+            t2.Start(now, Extract(regs, Regs::Timer2Start()));
             break;
         default: break;
     }

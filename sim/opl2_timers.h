@@ -17,7 +17,7 @@ namespace sim {
 class Opl2Timers {
 public:
     // A write to 02h, 03h or 04h (already stored in `regs`).
-    void Write(Nanoseconds now, std::uint8_t reg, const Opl2Registers& regs);
+    void Write(Nanoseconds now, std::uint8_t reg, const Opl2RegisterFile& regs);
     // The status byte: IRQ, the two flags, and the idle bits.
     std::uint8_t Status(Nanoseconds now);
 

@@ -43,6 +43,7 @@ function(qvn_dos_program target exe_name)
   set_source_files_properties(${QVN_DOS_DATA_SOURCES} DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
                               PROPERTIES COMPILE_OPTIONS -fno-lto)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${QVN_GENERATED_DIR})
+  target_link_libraries(${target} PRIVATE formats)
   target_compile_definitions(${target} PRIVATE NDEBUG)
   target_compile_options(${target} PRIVATE
       $<$<COMPILE_LANGUAGE:CXX>:${QVN_DOS_CODE_FLAGS} ${QVN_WARNINGS}>

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "formats/opl2_registers.h"
 #include "tests/dos/dos_test_support.h"
 #include "tests/dos/dosbox_window.h"
 #include "tests/dos/dro_reader.h"
@@ -21,10 +22,7 @@
 namespace dostest {
 namespace {
 
-// The carrier operator of each of the nine channels, as the offset of its
-// registers (40h + offset: key scale level and attenuation).
-constexpr std::array<std::uint8_t, 9> kCarrierOffsets = {0x03, 0x04, 0x05, 0x0B, 0x0C, 0x0D, 0x13, 0x14, 0x15};
-constexpr std::uint8_t kAttenuationBits = 0x3F;
+using Regs = formats::Opl2Registers;
 
 std::string Seconds(double seconds) {
     char text[32];
@@ -106,8 +104,9 @@ TEST(IntroVsSimulatedPc, OplCaptureEqualsTheSimulatedWritesFromStartMusicThrough
         for (const auto& write : changed) {
             if (write.seconds < until) atEnd[write.reg] = write.value;
         }
-        for (const auto offset : kCarrierOffsets) {
-            ASSERT_EQ(atEnd[0x40 + offset] & kAttenuationBits, kAttenuationBits)
+        for (int c = 0; c < Regs::kChannels; ++c) {
+            const formats::ByteField attenuation = Regs::OpTotalLevel(Regs::CarrierOffset(c));
+            ASSERT_EQ(formats::Extract(atEnd, attenuation), attenuation.Max())
                 << "the simulated fade is not complete " << Seconds(until) << " s into the run";
         }
 
