@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/hsc_layout.h"
 #include "platform/console.h"
 #include "platform/hw.h"
 #include "platform/music/music.h"
@@ -33,9 +34,9 @@ void ExpectAllVectorsAsAtPowerOn(const sim::Machine& machine) {
 
 // A minimal module: one silent pattern, so that the music can be started.
 std::vector<std::uint8_t> SilentModule() {
-    std::vector<std::uint8_t> module(1587 + 1152, 0);
-    module[1536] = 0;     // position 0: pattern 0
-    module[1537] = 0xFF;  // end mark
+    std::vector<std::uint8_t> module(formats::hsc::ModuleBytes(1), 0);
+    module[formats::hsc::kOrderOffset] = 0;                          // position 0: pattern 0
+    module[formats::hsc::kOrderOffset + 1] = formats::hsc::kEndMark;
     return module;
 }
 std::vector<std::uint8_t> silentModule = SilentModule();

@@ -4,10 +4,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform/music/hsc_module.h"
+#include "formats/hsc_layout.h"
 
 namespace module_file {
-namespace hsc = platform::hsc;
+namespace hsc = formats::hsc;
 namespace {
 
 std::string N(std::size_t v) { return std::to_string(v); }

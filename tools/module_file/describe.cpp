@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <utility>
 
-#include "platform/music/hsc_module.h"
+#include "formats/hsc_layout.h"
 
 namespace module_file {
-namespace hsc = platform::hsc;
+namespace hsc = formats::hsc;
 namespace {
 
 // Text made by printf formats, line by line.
@@ -64,9 +64,8 @@ struct Usage {
 };
 
 bool IsKeyOn(hsc::Cell cell) {
-    if (cell.note == 0 || hsc::IsInstrumentSet(cell)) return false;
-    const int n = cell.note - 1;
-    return n != hsc::kKeyOffNote && n / hsc::kNotesPerOctave <= hsc::kHighestOctave;
+    // A note above B-7 (7Fh among them) keys the channel off.
+    return cell.note != hsc::kNoNote && cell.note <= hsc::kLastNote;
 }
 
 // The rows the song plays, in order: one pass, then its loop once more so
@@ -81,7 +80,7 @@ Usage FindUsage(const CheckedModule& module) {
         for (int row = 0; row < step.rows; ++row) {
             for (int c = 0; c < hsc::kChannels; ++c) {
                 const hsc::Cell cell = hsc::CellAt(module.bytes.data(), step.pattern, row, c);
-                if (hsc::IsInstrumentSet(cell)) instrument[c] = cell.effect & hsc::kInstrumentNumberBits;
+                if (hsc::IsInstrumentSet(cell)) instrument[c] = hsc::InstrumentNumber(cell);
                 if (!IsKeyOn(cell)) continue;
                 usage.channels[c] = true;
                 usage.instruments[instrument[c]] = true;

@@ -1,6 +1,6 @@
 #include "tools/module_file/load.h"
 
-#include "platform/music/hsc_module.h"
+#include "formats/hsc_layout.h"
 #include "tools/module_file/file_bytes.h"
 #include "tools/score/score.h"
 
@@ -15,7 +15,7 @@ LoadResult Failed(std::string error) { return {{}, std::move(error)}; }
 }  // namespace
 
 LoadResult LoadModule(const std::string& path) {
-    FileBytes file = ReadFileBytes(path, platform::hsc::kMaxModuleBytes);
+    FileBytes file = ReadFileBytes(path, formats::hsc::kMaxModuleBytes);
     if (!file.error.empty()) return Failed("cannot read " + path + ": " + file.error);
     const std::string where = file.kind.empty() ? path : path + " (" + file.kind + ")";
     ModuleCheck check;
