@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "sim/opl2.h"
-#include "sim/opl2_core.h"
+#include "sim/opl2/chip.h"
+#include "sim/opl2/core.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "sim/machine_impl.h"
 #include "sim/scoped_flag.h"
-#include "sim/timer_tick.h"
-#include "sim/vector_table.h"
+#include "sim/pic_timer/timer_tick.h"
+#include "sim/bios/vector_table.h"
 
 namespace sim {
 namespace {

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "sim/frame.h"
-#include "sim/opl2.h"
+#include "sim/opl2/chip.h"
 #include "sim/types.h"
 
 namespace sim {

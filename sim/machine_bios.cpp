@@ -4,12 +4,12 @@
 #include <stdexcept>
 #include <string>
 
-#include "sim/default_palette.h"
-#include "sim/keyboard_table.h"
+#include "sim/vga/default_palette.h"
+#include "sim/keyboard/key_table.h"
 #include "sim/machine_impl.h"
 #include "sim/scoped_flag.h"
-#include "sim/text_mode.h"
-#include "sim/vector_table.h"
+#include "sim/vga/text_mode.h"
+#include "sim/bios/vector_table.h"
 
 namespace sim {
 namespace {

@@ -18,11 +18,11 @@
 #include <unordered_map>
 #include <vector>
 
-#include "sim/bios_data.h"
-#include "sim/keyboard_buffer.h"
+#include "sim/bios/data_area.h"
+#include "sim/keyboard/buffer.h"
 #include "sim/machine.h"
-#include "sim/opl2.h"
-#include "sim/vga.h"
+#include "sim/opl2/chip.h"
+#include "sim/vga/vga.h"
 
 namespace sim {
 

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "sim/default_palette.h"
+#include "sim/vga/default_palette.h"
 #include "sim/machine.h"
-#include "sim/vga_timing.h"
+#include "sim/vga/timing.h"
 
 namespace sim_test {
 

@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "sim/opl2.h"
-#include "sim/opl2_core.h"
+#include "sim/opl2/chip.h"
+#include "sim/opl2/core.h"
 
 namespace sim {
 namespace {

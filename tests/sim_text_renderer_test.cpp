@@ -7,8 +7,8 @@
 #include <random>
 #include <vector>
 
-#include "sim/font8x16.h"
-#include "sim/text_renderer.h"
+#include "sim/vga/font8x16.h"
+#include "sim/vga/text_renderer.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "sim/keyboard_table.h"
+#include "sim/keyboard/key_table.h"
 
 namespace app {
 namespace {

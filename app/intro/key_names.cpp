@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstdio>
 
-#include "sim/keyboard_table.h"
+#include "sim/keyboard/key_table.h"
 
 namespace app {
 namespace {

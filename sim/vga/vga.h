@@ -12,13 +12,13 @@
 #include <span>
 #include <vector>
 
-#include "sim/dac.h"
-#include "sim/default_palette.h"
+#include "dac.h"
+#include "default_palette.h"
 #include "sim/frame.h"
-#include "sim/text_mode.h"
-#include "sim/text_renderer.h"
+#include "text_mode.h"
+#include "text_renderer.h"
 #include "sim/types.h"
-#include "sim/vga_timing.h"
+#include "timing.h"
 
 namespace sim {
 

@@ -1,4 +1,4 @@
-#include "sim/keyboard_table.h"
+#include "key_table.h"
 
 #include <algorithm>
 

@@ -18,7 +18,7 @@
 #include <array>
 #include <cstdint>
 
-#include "sim/text_mode.h"
+#include "sim/vga/text_mode.h"
 
 namespace sim {
 

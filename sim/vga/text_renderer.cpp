@@ -1,11 +1,11 @@
-#include "sim/text_renderer.h"
+#include "text_renderer.h"
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
 
-#include "sim/font8x16.h"
+#include "font8x16.h"
 
 namespace sim {
 namespace {

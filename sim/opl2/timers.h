@@ -9,7 +9,7 @@
 #include <array>
 #include <cstdint>
 
-#include "sim/opl2.h"
+#include "chip.h"
 #include "sim/types.h"
 
 namespace sim {
