@@ -8,8 +8,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "sim/opl2/chip.h"
-#include "sim/opl2/core.h"
+#include "sim/opl2/opl2.h"
 
 namespace {
 

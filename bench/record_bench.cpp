@@ -25,9 +25,7 @@
 #include "intro/program.h"
 #include "platform/sim/runner.h"
 #include "sim/machine.h"
-#include "sim/opl2/chip.h"
-#include "sim/opl2/core.h"
-#include "sim/opl2/feed.h"
+#include "sim/opl2/opl2.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "sim/bios/bios.h"
 #include "sim/machine_impl.h"
-#include "sim/scoped_flag.h"
 #include "sim/pic_timer/timer_tick.h"
-#include "sim/bios/vector_table.h"
+#include "sim/scoped_flag.h"
 
 namespace sim {
 namespace {

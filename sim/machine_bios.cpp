@@ -4,12 +4,11 @@
 #include <stdexcept>
 #include <string>
 
-#include "sim/vga/default_palette.h"
-#include "sim/keyboard/key_table.h"
+#include "sim/bios/bios.h"
+#include "sim/keyboard/keyboard.h"
 #include "sim/machine_impl.h"
 #include "sim/scoped_flag.h"
-#include "sim/vga/text_mode.h"
-#include "sim/bios/vector_table.h"
+#include "sim/vga/vga.h"
 
 namespace sim {
 namespace {

@@ -18,10 +18,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "sim/bios/data_area.h"
-#include "sim/keyboard/buffer.h"
+#include "sim/bios/bios.h"
+#include "sim/keyboard/keyboard.h"
 #include "sim/machine.h"
-#include "sim/opl2/chip.h"
+#include "sim/opl2/opl2.h"
 #include "sim/vga/vga.h"
 
 namespace sim {

@@ -4,9 +4,8 @@
 
 #include <cstdint>
 
-#include "sim/vga/default_palette.h"
 #include "sim/machine.h"
-#include "sim/vga/timing.h"
+#include "sim/vga/vga.h"
 
 namespace sim_test {
 

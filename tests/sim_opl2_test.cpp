@@ -10,8 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "sim/opl2/chip.h"
-#include "sim/opl2/core.h"
+#include "sim/opl2/opl2.h"
 
 namespace sim {
 namespace {

@@ -7,8 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "sim/vga/font8x16.h"
-#include "sim/vga/text_renderer.h"
+#include "sim/vga/vga.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstdio>
 
-#include "sim/keyboard/key_table.h"
+#include "sim/keyboard/keyboard.h"
 
 namespace app {
 namespace {

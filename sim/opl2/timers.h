@@ -9,8 +9,8 @@
 #include <array>
 #include <cstdint>
 
-#include "chip.h"
 #include "sim/types.h"
+#include "chip.h"
 
 namespace sim {
 
