@@ -1,4 +1,5 @@
-// The machine's clock, events, interrupts and port wiring.
+// The machine's clock, events, interrupts and port wiring, and what the
+// program does to it (ports, memory, the interrupt flag).
 #include <algorithm>
 #include <stdexcept>
 
@@ -246,6 +247,23 @@ void Machine::WriteVideo(std::uint32_t offset, std::uint8_t value) {
     if (m.InterruptsWaiting()) m.TakeInterrupts();
 }
 
+std::uint8_t Machine::ReadBiosData(std::uint16_t offset) {
+    Impl& m = *impl_;
+    if (m.now >= m.nextEvent) m.HandleDueEvents();
+    const std::uint8_t value = offset < BiosData::kBytes ? m.bios.b[offset] : 0;
+    m.Advance(kMemoryAccessTime);
+    if (m.InterruptsWaiting()) m.TakeInterrupts();
+    return value;
+}
+
+void Machine::WriteBiosData(std::uint16_t offset, std::uint8_t value) {
+    Impl& m = *impl_;
+    if (m.now >= m.nextEvent) m.HandleDueEvents();
+    if (offset < BiosData::kBytes) m.bios.b[offset] = value;
+    m.Advance(kMemoryAccessTime);
+    if (m.InterruptsWaiting()) m.TakeInterrupts();
+}
+
 void Machine::SetInterruptFlag(bool enabled) {
     Impl& m = *impl_;
     if (m.now >= m.nextEvent) m.HandleDueEvents();
@@ -281,22 +299,5 @@ void Machine::ScheduleCtrlBreak(Nanoseconds at) {
 void Machine::OnFrame(std::function<void(const Frame&)> callback) {
     impl_->frameCallbacks.push_back(std::move(callback));
 }
-
-// ---- Machine: observation ---------------------------------------------------
-
-Nanoseconds Machine::Now() const { return impl_->now; }
-std::span<const std::uint8_t> Machine::TextMemory() const { return impl_->vga.TextMemory(); }
-DacColor Machine::Dac(std::uint8_t entry) const { return impl_->vga.Palette().Entry(entry); }
-std::uint64_t Machine::TicksDelivered() const { return impl_->ticksDelivered; }
-std::uint64_t Machine::FramesCompleted() const { return impl_->vga.FramesCompleted(); }
-int Machine::KeysWaiting() const { return impl_->keyBuffer.Count(); }
-std::uint64_t Machine::Beeps() const { return impl_->beeps; }
-DacColor Machine::LineColor(int scanLine, std::uint8_t entry) const { return impl_->vga.LineColor(scanLine, entry); }
-const Frame& Machine::LastFrame() const { return impl_->vga.FrameUpTo(impl_->now); }
-void Machine::RenderFrames(bool on) { impl_->vga.SetRendering(impl_->now, on); }
-bool Machine::RenderingFrames() const { return impl_->vga.Rendering(); }
-Nanoseconds Machine::NextFrameAt() const { return impl_->vga.FrameCompleteTime(); }
-Opl2& Machine::Opl() { return impl_->opl; }
-const Opl2& Machine::Opl() const { return impl_->opl; }
 
 }  // namespace sim
