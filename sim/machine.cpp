@@ -5,7 +5,6 @@
 
 #include "sim/bios/bios.h"
 #include "sim/machine_impl.h"
-#include "sim/pic_timer/timer_tick.h"
 #include "sim/scoped_flag.h"
 
 namespace sim {
@@ -39,7 +38,6 @@ Machine::Impl::Impl(Options o)
     : options(std::move(o)),
       vga(options.render),
       opl(options.oplCore, options.synthesize),
-      nextTick(timer::TickTime(1)),
       vectors(kPowerOnVectors) {
     LoadPowerOnScreen();
     UpdateNextEvent();
@@ -48,7 +46,7 @@ Machine::Impl::Impl(Options o)
 // ---- Clock -----------------------------------------------------------------
 
 void Machine::Impl::UpdateNextEvent() {
-    nextEvent = std::min(vga.FrameCompleteTime(), nextTick);
+    nextEvent = std::min(vga.FrameCompleteTime(), pic.NextTick());
     if (!scheduledKeys.empty()) nextEvent = std::min(nextEvent, scheduledKeys.begin()->first);
 }
 
@@ -62,13 +60,11 @@ void Machine::Impl::UpdateNextEvent() {
             if (options.synthesize) opl.RunUntil(frameAt);
             UpdateNextEvent();
             for (const auto& callback : frameCallbacks) callback(frame);
-        } else if (nextTick <= nextEvent) {
-            ++ticksFallen;
-            ++ticksPending;
-            nextTick = timer::TickTime(ticksFallen + 1);
+        } else if (pic.NextTick() <= nextEvent) {
+            pic.TickFalls();
         } else {
             const auto first = scheduledKeys.begin();
-            heldKeys.push_back(first->second);
+            pic.KeyFalls(first->second);
             scheduledKeys.erase(first);
         }
         UpdateNextEvent();
@@ -76,18 +72,11 @@ void Machine::Impl::UpdateNextEvent() {
 }
 
 [[gnu::noinline]] void Machine::Impl::TakeInterrupts() {
-    // The timer has the higher priority at the interrupt controller; a
-    // source is not taken again while its handler runs.
-    while (interruptFlag) {
-        if (ticksPending > 0 && !timerInService) {
-            --ticksPending;
-            ServiceTimer();
-        } else if (!heldKeys.empty() && !keyboardInService) {
-            const KeyEvent event = heldKeys.front();
-            heldKeys.pop_front();
-            ServiceKeyboard(event);
-        } else {
-            return;
+    while (const auto request = pic.Acknowledge()) {
+        const ScopedFlag inService = pic.InService(request->irq);
+        switch (request->irq) {
+            case PicTimer::Irq::Timer: ServiceTimer(); break;
+            case PicTimer::Irq::Keyboard: ServiceKeyboard(request->key); break;
         }
     }
 }
@@ -140,19 +129,16 @@ void Machine::Impl::RunVector(std::uint8_t vector, FarPtr returnAddress) {
     if (found == code.end()) return;
     const Code handler = found->second;  // the handler may install other code
     InterruptFrame frame{0, returnAddress};
-    const ScopedFlag flags(interruptFlag, false);
+    const ScopedFlag flags = pic.ScopedInterruptFlag(false);
     handler(frame);
 }
 
 void Machine::Impl::ServiceTimer() {
-    const ScopedFlag inService(timerInService, true);
-    ++ticksDelivered;
     Advance(kTimerServiceTime);
     RunVector(static_cast<std::uint8_t>(Vector::UserTick), kInterruptedAt);
 }
 
 void Machine::Impl::ServiceKeyboard(KeyEvent event) {
-    const ScopedFlag inService(keyboardInService, true);
     Advance(kKeyboardServiceTime);
     if (event.ctrlBreak) {
         keyBuffer.Clear();
@@ -267,11 +253,11 @@ void Machine::WriteBiosData(std::uint16_t offset, std::uint8_t value) {
 void Machine::SetInterruptFlag(bool enabled) {
     Impl& m = *impl_;
     if (m.now >= m.nextEvent) m.HandleDueEvents();
-    m.interruptFlag = enabled;
+    m.pic.SetInterruptFlag(enabled);
     if (m.InterruptsWaiting()) m.TakeInterrupts();
 }
 
-bool Machine::InterruptFlag() const { return impl_->interruptFlag; }
+bool Machine::InterruptFlag() const { return impl_->pic.InterruptFlag(); }
 
 void Machine::Spend(Nanoseconds duration) { impl_->Work(duration); }
 
@@ -287,12 +273,12 @@ void Machine::RaiseException(std::uint8_t vector, FarPtr faultAddress) {
 // ---- Machine: outside world -------------------------------------------------
 
 void Machine::ScheduleKey(Nanoseconds at, std::uint16_t keyWord) {
-    impl_->scheduledKeys.emplace(at, Impl::KeyEvent{false, keyWord});
+    impl_->scheduledKeys.emplace(at, KeyEvent{false, keyWord});
     impl_->UpdateNextEvent();
 }
 
 void Machine::ScheduleCtrlBreak(Nanoseconds at) {
-    impl_->scheduledKeys.emplace(at, Impl::KeyEvent{true, 0x0000});
+    impl_->scheduledKeys.emplace(at, KeyEvent{true, 0x0000});
     impl_->UpdateNextEvent();
 }
 

@@ -10,7 +10,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
@@ -22,17 +21,13 @@
 #include "sim/keyboard/keyboard.h"
 #include "sim/machine.h"
 #include "sim/opl2/opl2.h"
+#include "sim/pic_timer/pic_timer.h"
 #include "sim/vga/vga.h"
 
 namespace sim {
 
 struct Machine::Impl {
     explicit Impl(Options options);
-
-    struct KeyEvent {
-        bool ctrlBreak = false;
-        std::uint16_t word = 0;
-    };
 
     // ---- Clock ---------------------------------------------------------
     void Advance(Nanoseconds duration) {
@@ -42,7 +37,7 @@ struct Machine::Impl {
     void HandleDueEvents();
     void UpdateNextEvent();
     // Pending interrupts, taken if the flag is set (between two calls).
-    bool InterruptsWaiting() const { return interruptFlag && (ticksPending > 0 || !heldKeys.empty()); }
+    bool InterruptsWaiting() const { return pic.Waiting(); }
     void TakeInterrupts();
     // Time passes by `duration` of program work; interrupts are taken when
     // they fall.
@@ -83,19 +78,11 @@ struct Machine::Impl {
     Opl2 opl;
     std::vector<std::function<void(const Frame&)>> frameCallbacks;
 
-    std::uint64_t ticksFallen = 0;
-    Nanoseconds nextTick = 0;
-    std::uint64_t ticksPending = 0;
-    std::uint64_t ticksDelivered = 0;
+    PicTimer pic;
 
     std::multimap<Nanoseconds, KeyEvent> scheduledKeys;
-    std::deque<KeyEvent> heldKeys;  // fallen while the keyboard interrupt could not be taken
     KeyboardBuffer keyBuffer;
     std::uint64_t beeps = 0;
-
-    bool interruptFlag = true;
-    bool timerInService = false;
-    bool keyboardInService = false;
 
     std::array<FarPtr, 256> vectors;
     std::unordered_map<std::uint32_t, Code> code;

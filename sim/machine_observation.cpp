@@ -7,7 +7,7 @@ namespace sim {
 Nanoseconds Machine::Now() const { return impl_->now; }
 std::span<const std::uint8_t> Machine::TextMemory() const { return impl_->vga.TextMemory(); }
 DacColor Machine::Dac(std::uint8_t entry) const { return impl_->vga.Palette().Entry(entry); }
-std::uint64_t Machine::TicksDelivered() const { return impl_->ticksDelivered; }
+std::uint64_t Machine::TicksDelivered() const { return impl_->pic.TicksDelivered(); }
 std::uint64_t Machine::FramesCompleted() const { return impl_->vga.FramesCompleted(); }
 int Machine::KeysWaiting() const { return impl_->keyBuffer.Count(); }
 std::uint64_t Machine::Beeps() const { return impl_->beeps; }

@@ -34,7 +34,7 @@ std::optional<std::uint16_t> Machine::Impl::PeekKey(bool extended) {
 void Machine::Impl::ReadKey(Registers& regs, bool extended) {
     // The BIOS enables interrupts while it waits for the keyboard interrupt
     // to fill the buffer; its iret restores the caller's flag.
-    const ScopedFlag flags(interruptFlag, true);
+    const ScopedFlag flags = pic.ScopedInterruptFlag(true);
     const Nanoseconds waitFrom = now;
     while (true) {
         if (InterruptsWaiting()) TakeInterrupts();
