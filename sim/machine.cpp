@@ -236,7 +236,7 @@ void Machine::WriteVideo(std::uint32_t offset, std::uint8_t value) {
 std::uint8_t Machine::ReadBiosData(std::uint16_t offset) {
     Impl& m = *impl_;
     if (m.now >= m.nextEvent) m.HandleDueEvents();
-    const std::uint8_t value = offset < BiosData::kBytes ? m.bios.b[offset] : 0;
+    const std::uint8_t value = offset < BiosData::kBytes ? m.bios.bytes[offset] : 0;
     m.Advance(kMemoryAccessTime);
     if (m.InterruptsWaiting()) m.TakeInterrupts();
     return value;
@@ -245,7 +245,7 @@ std::uint8_t Machine::ReadBiosData(std::uint16_t offset) {
 void Machine::WriteBiosData(std::uint16_t offset, std::uint8_t value) {
     Impl& m = *impl_;
     if (m.now >= m.nextEvent) m.HandleDueEvents();
-    if (offset < BiosData::kBytes) m.bios.b[offset] = value;
+    if (offset < BiosData::kBytes) m.bios.bytes[offset] = value;
     m.Advance(kMemoryAccessTime);
     if (m.InterruptsWaiting()) m.TakeInterrupts();
 }

@@ -62,6 +62,11 @@ struct Machine::Impl {
     std::optional<std::uint16_t> PeekKey(bool extended);
     // The video BIOS's mode-3 set: the adapter and its record.
     void SetMode3(bool clear);
+    // What a mode-3 set records, on a screen of `screen.rows` rows (the BIOS
+    // itself always sets 25; taller screens come from a font load after it):
+    // 80 columns of colour text in page 0, every page's cursor at the top
+    // left, the default cursor shape.
+    void RecordTextMode3(text::Screen screen);
     // int 10h 02h: the page's record; the adapter's cursor for the shown page.
     void SetCursorPosition(int page, std::uint8_t column, std::uint8_t row);
     // int 10h 0Eh in page 0, which DOS character output goes through too.

@@ -23,12 +23,12 @@ bool Machine::Exited() const { return impl_->exited; }
 std::uint8_t Machine::ExitCode() const { return impl_->exitCode; }
 const std::string& Machine::DosOutput() const { return impl_->dosOutput; }
 bool Machine::DacIsDefault() const { return impl_->vga.Palette().Entries() == kDefaultPalette; }
-bool Machine::InTextMode3() const { return impl_->bios.video_mode() == text::kMode; }
-bool Machine::CursorVisible() const { return !text::cursor_hidden(impl_->vga.CursorShape()); }
-std::uint16_t Machine::CursorShape() const { return impl_->bios.cursor_shape(); }
-std::uint8_t Machine::CursorColumn() const { return impl_->bios.cursor_column(0); }
-std::uint8_t Machine::CursorRow() const { return impl_->bios.cursor_row(0); }
-std::uint8_t Machine::VideoMode() const { return impl_->bios.video_mode(); }
+bool Machine::InTextMode3() const { return impl_->bios.VideoMode() == text::kMode; }
+bool Machine::CursorVisible() const { return !text::CursorHidden(impl_->vga.CursorShape()); }
+std::uint16_t Machine::CursorShape() const { return impl_->bios.CursorShape(); }
+std::uint8_t Machine::CursorColumn() const { return impl_->bios.CursorColumn(0); }
+std::uint8_t Machine::CursorRow() const { return impl_->bios.CursorRow(0); }
+std::uint8_t Machine::VideoMode() const { return impl_->bios.VideoMode(); }
 FarPtr Machine::VectorAtPowerOn(std::uint8_t vector) const { return kPowerOnVectors[vector]; }
 std::uint16_t Machine::StackBytes() const { return impl_->options.stackBytes; }
 

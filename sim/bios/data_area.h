@@ -18,8 +18,6 @@
 #include <array>
 #include <cstdint>
 
-#include "sim/vga/text_mode.h"
-
 namespace sim {
 
 struct BiosData {
@@ -37,43 +35,33 @@ struct BiosData {
         kCharacterHeight = 0x85,
     };
 
-    std::array<std::uint8_t, kBytes> b{};
+    std::array<std::uint8_t, kBytes> bytes{};
 
-    std::uint8_t video_mode() const { return b[kVideoMode]; }
-    std::uint16_t columns() const { return word(kColumns); }
-    std::uint8_t cursor_column(int page) const { return b[kCursorPositions + 2 * page]; }
-    std::uint8_t cursor_row(int page) const { return b[kCursorPositions + 2 * page + 1]; }
-    std::uint16_t cursor_shape() const { return word(kCursorShape); }
-    std::uint8_t active_page() const { return b[kActivePage]; }
-    std::uint8_t rows_minus_one() const { return b[kRowsMinusOne]; }
-    std::uint16_t character_height() const { return word(kCharacterHeight); }
+    std::uint8_t VideoMode() const { return bytes[kVideoMode]; }
+    std::uint16_t Columns() const { return Word(kColumns); }
+    std::uint8_t CursorColumn(int page) const { return bytes[kCursorPositions + 2 * page]; }
+    std::uint8_t CursorRow(int page) const { return bytes[kCursorPositions + 2 * page + 1]; }
+    std::uint16_t CursorShape() const { return Word(kCursorShape); }
+    std::uint8_t ActivePage() const { return bytes[kActivePage]; }
+    std::uint8_t RowsMinusOne() const { return bytes[kRowsMinusOne]; }
+    std::uint16_t CharacterHeight() const { return Word(kCharacterHeight); }
 
-    void set_video_mode(std::uint8_t mode) { b[kVideoMode] = mode; }
-    void set_cursor(int page, std::uint8_t column, std::uint8_t row) {
-        b[kCursorPositions + 2 * page] = column;
-        b[kCursorPositions + 2 * page + 1] = row;
+    void SetVideoMode(std::uint8_t mode) { bytes[kVideoMode] = mode; }
+    void SetColumns(std::uint16_t columns) { SetWord(kColumns, columns); }
+    void SetCursor(int page, std::uint8_t column, std::uint8_t row) {
+        bytes[kCursorPositions + 2 * page] = column;
+        bytes[kCursorPositions + 2 * page + 1] = row;
     }
-    void set_cursor_shape(std::uint16_t cx) { set_word(kCursorShape, cx); }
-
-    // What a mode-3 set records, on a screen of `screen.rows` rows (the BIOS
-    // itself always sets 25; taller screens come from a font load after it):
-    // 80 columns of colour text in page 0, every page's cursor at the top
-    // left, the default cursor shape.
-    void SetTextMode3(text::Screen screen = text::kScreens[0]) {
-        set_video_mode(text::kMode);
-        set_word(kColumns, text::kColumns);
-        for (int page = 0; page < kPages; ++page) set_cursor(page, 0, 0);
-        set_cursor_shape(text::kDefaultCursorShape);
-        b[kActivePage] = 0;
-        b[kRowsMinusOne] = static_cast<std::uint8_t>(screen.rows - 1);
-        set_word(kCharacterHeight, static_cast<std::uint16_t>(screen.characterHeight));
-    }
+    void SetCursorShape(std::uint16_t cx) { SetWord(kCursorShape, cx); }
+    void SetActivePage(std::uint8_t page) { bytes[kActivePage] = page; }
+    void SetRowsMinusOne(std::uint8_t rowsMinusOne) { bytes[kRowsMinusOne] = rowsMinusOne; }
+    void SetCharacterHeight(std::uint16_t lines) { SetWord(kCharacterHeight, lines); }
 
 private:
-    std::uint16_t word(std::uint16_t at) const { return static_cast<std::uint16_t>(b[at + 1] << 8 | b[at]); }
-    void set_word(std::uint16_t at, std::uint16_t value) {
-        b[at] = static_cast<std::uint8_t>(value);
-        b[at + 1] = static_cast<std::uint8_t>(value >> 8);
+    std::uint16_t Word(std::uint16_t at) const { return static_cast<std::uint16_t>(bytes[at + 1] << 8 | bytes[at]); }
+    void SetWord(std::uint16_t at, std::uint16_t value) {
+        bytes[at] = static_cast<std::uint8_t>(value);
+        bytes[at + 1] = static_cast<std::uint8_t>(value >> 8);
     }
 };
 

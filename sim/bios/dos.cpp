@@ -32,7 +32,7 @@ text::Screen ScreenOf(int rows) {
 }  // namespace
 
 void Machine::Impl::LoadPowerOnScreen() {
-    bios.SetTextMode3(ScreenOf(options.textRows));
+    RecordTextMode3(ScreenOf(options.textRows));
     std::vector<std::uint8_t> page(text::kMemoryBytes);
     for (std::size_t i = 0; i < page.size(); i += 2) {
         page[i] = Low(text::kBlankCell);

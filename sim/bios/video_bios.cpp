@@ -36,17 +36,27 @@ constexpr std::uint8_t kModeNumber = 0x7F;
 
 void Machine::Impl::SetMode3(bool clear) {
     vga.SetMode3(now, clear);
-    bios.SetTextMode3();
+    RecordTextMode3(text::kScreens[0]);
+}
+
+void Machine::Impl::RecordTextMode3(text::Screen screen) {
+    bios.SetVideoMode(text::kMode);
+    bios.SetColumns(text::kColumns);
+    for (int page = 0; page < BiosData::kPages; ++page) bios.SetCursor(page, 0, 0);
+    bios.SetCursorShape(text::kDefaultCursorShape);
+    bios.SetActivePage(0);
+    bios.SetRowsMinusOne(static_cast<std::uint8_t>(screen.rows - 1));
+    bios.SetCharacterHeight(static_cast<std::uint16_t>(screen.characterHeight));
 }
 
 void Machine::Impl::SetCursorPosition(int page, std::uint8_t column, std::uint8_t row) {
     if (page >= BiosData::kPages) return;
-    bios.set_cursor(page, column, row);
-    if (page == bios.active_page()) vga.SetCursorPosition(now, column, row);
+    bios.SetCursor(page, column, row);
+    if (page == bios.ActivePage()) vga.SetCursorPosition(now, column, row);
 }
 
 void Machine::Impl::SetCursorShape(std::uint16_t cx) {
-    bios.set_cursor_shape(cx);
+    bios.SetCursorShape(cx);
     vga.SetCursorShape(now, cx);
 }
 
@@ -54,10 +64,10 @@ void Machine::Impl::Teletype(std::uint8_t c) {
     // The character goes where the cursor is and keeps the cell's
     // attribute; a line feed on the last row scrolls the screen up, the new
     // row blank in the attribute of the cell under the cursor.
-    const int columns = bios.columns();
-    const int rows = bios.rows_minus_one() + 1;
-    int column = bios.cursor_column(0);
-    int row = bios.cursor_row(0);
+    const int columns = bios.Columns();
+    const int rows = bios.RowsMinusOne() + 1;
+    int column = bios.CursorColumn(0);
+    int row = bios.CursorRow(0);
     const auto cell = [columns](int x, int y) { return static_cast<std::uint32_t>(2 * (y * columns + x)); };
     const auto lineFeed = [&] {
         if (row + 1 < rows) {
@@ -98,7 +108,7 @@ void Machine::VideoBios(Registers& regs) {
             if (mode == text::kMode) {
                 m.SetMode3(!(Low(regs.ax) & kModeKeepMemory));
             } else {
-                m.bios.set_video_mode(mode);  // only mode 3 is emulated: the rest is recorded
+                m.bios.SetVideoMode(mode);  // only mode 3 is emulated: the rest is recorded
             }
             cost = kModeSetTime;
             break;
@@ -107,14 +117,14 @@ void Machine::VideoBios(Registers& regs) {
         case VideoFunction::SetCursorPosition: m.SetCursorPosition(High(regs.bx), Low(regs.dx), High(regs.dx)); break;
         case VideoFunction::GetCursor: {
             const int page = High(regs.bx);
-            regs.dx = page < BiosData::kPages ? Word(m.bios.cursor_row(page), m.bios.cursor_column(page)) : 0;
-            regs.cx = m.bios.cursor_shape();
+            regs.dx = page < BiosData::kPages ? Word(m.bios.CursorRow(page), m.bios.CursorColumn(page)) : 0;
+            regs.cx = m.bios.CursorShape();
             break;
         }
         case VideoFunction::Teletype: m.Teletype(Low(regs.ax)); break;
         case VideoFunction::GetMode:
-            regs.ax = Word(Low(m.bios.columns()), m.bios.video_mode());
-            regs.bx = Word(m.bios.active_page(), Low(regs.bx));
+            regs.ax = Word(Low(m.bios.Columns()), m.bios.VideoMode());
+            regs.bx = Word(m.bios.ActivePage(), Low(regs.bx));
             break;
     }
     m.Advance(cost);
