@@ -31,7 +31,6 @@ constexpr FarPtr kInterruptedAt{0x0000, Machine::kProgramSegment};
 
 constexpr std::uint32_t Linear(FarPtr p) { return std::uint32_t{p.segment} << 16 | p.offset; }
 
-
 }  // namespace
 
 Machine::Impl::Impl(Options o)

@@ -9,6 +9,7 @@
 // set and the current call is done.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -55,7 +56,7 @@ struct Machine::Impl {
     std::uint8_t ReadPort(std::uint16_t port);
     void WritePort(std::uint16_t port, std::uint8_t value);
 
-    // ---- BIOS ----------------------------------------------------------
+    // ---- BIOS and DOS (bios/) ------------------------------------------
     // int 16h 00h/10h and 01h/11h (`extended`): the next word as the
     // function gives it; the standard ones drop enhanced-only words first.
     void ReadKey(Registers& regs, bool extended);
@@ -83,13 +84,13 @@ struct Machine::Impl {
     Opl2 opl;
     std::vector<std::function<void(const Frame&)>> frameCallbacks;
 
-    PicTimer pic;
+    PicTimer pic;  // the tick schedule, pending interrupts, IF, in service
 
     std::multimap<Nanoseconds, KeyEvent> scheduledKeys;
     KeyboardBuffer keyBuffer;
     std::uint64_t beeps = 0;
 
-    std::array<FarPtr, 256> vectors;
+    std::array<FarPtr, kVectors> vectors;
     std::unordered_map<std::uint32_t, Code> code;
     std::string dosOutput;
     bool exited = false;
