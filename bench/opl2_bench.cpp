@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "formats/opl2_registers.h"
-#include "sim/opl2.h"
-#include "sim/opl2_core.h"
+#include "sim/opl2/opl2.h"
 
 namespace {
 

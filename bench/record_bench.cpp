@@ -25,9 +25,7 @@
 #include "intro/program.h"
 #include "platform/sim/runner.h"
 #include "sim/machine.h"
-#include "sim/opl2.h"
-#include "sim/opl2_core.h"
-#include "sim/opl2_feed.h"
+#include "sim/opl2/opl2.h"
 
 namespace {
 

@@ -10,8 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "sim/opl2.h"
-#include "sim/opl2_core.h"
+#include "sim/opl2/opl2.h"
 
 namespace sim {
 namespace {

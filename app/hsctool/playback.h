@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "sim/opl2.h"
+#include "sim/opl2/opl2.h"
 #include "tools/module_file/check.h"
 
 namespace hsctool {

@@ -14,7 +14,7 @@
 #include "app/intro/recorder.h"
 #include "app/intro/video_out.h"
 #include "platform/sim/runner.h"
-#include "sim/vga_timing.h"
+#include "sim/vga/vga.h"
 
 namespace app {
 namespace {

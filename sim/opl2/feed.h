@@ -14,8 +14,8 @@
 #include <cstdint>
 #include <span>
 
-#include "sim/opl2.h"
-#include "sim/opl2_core.h"
+#include "chip.h"
+#include "core.h"
 
 namespace sim {
 

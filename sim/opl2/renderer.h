@@ -25,8 +25,8 @@
 #include <thread>
 #include <vector>
 
-#include "sim/opl2.h"
-#include "sim/opl2_core.h"
+#include "chip.h"
+#include "core.h"
 
 namespace sim {
 

@@ -1,4 +1,4 @@
-#include "sim/opl2_renderer.h"
+#include "renderer.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "sim/opl2_core.h"
+#include "core.h"
 
 namespace sim {
 

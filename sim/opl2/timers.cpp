@@ -1,4 +1,4 @@
-#include "sim/opl2_timers.h"
+#include "timers.h"
 
 namespace sim {
 namespace {

@@ -31,7 +31,7 @@ public:
     static constexpr std::uint8_t kStateWrite = 0x00;
     static constexpr std::uint8_t kStateRead = 0x03;
 
-    static constexpr std::uint8_t component(std::uint8_t data) { return data & kComponentMask; }
+    static constexpr std::uint8_t Component(std::uint8_t data) { return data & kComponentMask; }
 
     // An entry that took a new colour on a data write.
     struct Change {
@@ -46,7 +46,7 @@ public:
     // 3C9h write: the entry that changed, if this write completed one and
     // its colour is not the one it held.
     std::optional<Change> WriteData(std::uint8_t value) {
-        latch_[step_] = component(value);
+        latch_[step_] = Component(value);
         if (++step_ < kComponents) return std::nullopt;
         step_ = 0;
         const std::uint8_t entry = writeIndex_++;

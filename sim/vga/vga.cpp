@@ -1,9 +1,9 @@
-#include "sim/vga.h"
+#include "vga.h"
 
 #include <algorithm>
 
-#include "sim/default_palette.h"
-#include "sim/vga_timing.h"
+#include "default_palette.h"
+#include "timing.h"
 
 namespace sim {
 namespace {

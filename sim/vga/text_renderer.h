@@ -10,7 +10,7 @@
 #include <span>
 
 #include "sim/frame.h"
-#include "sim/text_mode.h"
+#include "text_mode.h"
 
 namespace sim {
 

@@ -44,20 +44,20 @@ struct Screen {
 inline constexpr Screen kScreens[] = {{kRows, kCellHeight}, {43, 8}, {50, 8}};
 
 // ---- Attribute fields -----------------------------------------------------
-constexpr bool attr_blink(std::uint8_t a) { return a & 0x80; }
-constexpr std::uint8_t attr_background(std::uint8_t a) { return (a >> 4) & 0x07; }
-constexpr std::uint8_t attr_foreground(std::uint8_t a) { return a & 0x0F; }
+constexpr bool AttrBlink(std::uint8_t a) { return a & 0x80; }
+constexpr std::uint8_t AttrBackground(std::uint8_t a) { return (a >> 4) & 0x07; }
+constexpr std::uint8_t AttrForeground(std::uint8_t a) { return a & 0x0F; }
 
 // Characters C0h-DFh (line graphics) repeat their 8th column in the 9th.
-constexpr bool repeats_eighth_column(std::uint8_t ch) { return ch >= 0xC0 && ch <= 0xDF; }
+constexpr bool RepeatsEighthColumn(std::uint8_t ch) { return ch >= 0xC0 && ch <= 0xDF; }
 
 // ---- Cursor shape fields --------------------------------------------------
 inline constexpr std::uint16_t kDefaultCursorShape = 0x0607;
 inline constexpr std::uint16_t kCursorHiddenBit = 0x2000;
 
-constexpr bool cursor_hidden(std::uint16_t cx) { return cx & kCursorHiddenBit; }
-constexpr int cursor_start(std::uint16_t cx) { return (cx >> 8) & 0x1F; }
-constexpr int cursor_end(std::uint16_t cx) { return cx & 0x1F; }
+constexpr bool CursorHidden(std::uint16_t cx) { return cx & kCursorHiddenBit; }
+constexpr int CursorStart(std::uint16_t cx) { return (cx >> 8) & 0x1F; }
+constexpr int CursorEnd(std::uint16_t cx) { return cx & 0x1F; }
 
 // Scan lines of the cell the cursor covers, after CGA emulation.
 struct CursorLines {
@@ -67,9 +67,9 @@ struct CursorLines {
 };
 
 constexpr CursorLines CursorLinesOf(std::uint16_t cx) {
-    if (cursor_hidden(cx)) return {};
-    int first = cursor_start(cx);
-    int last = cursor_end(cx);
+    if (CursorHidden(cx)) return {};
+    int first = CursorStart(cx);
+    int last = CursorEnd(cx);
     if (first < 8 && last < 8) {
         const auto emulate = [](int line) { return line < 4 ? line : line + 7; };
         first = emulate(first);

@@ -1,11 +1,11 @@
-#include "sim/text_renderer.h"
+#include "text_renderer.h"
 
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
 
-#include "sim/font8x16.h"
+#include "font8x16.h"
 
 namespace sim {
 namespace {
@@ -20,8 +20,8 @@ std::uint8_t GlyphRow(std::uint8_t ch, int line) { return kFont8x16[ch * kGlyphR
 // The attribute as shown in the current blink phase: a blinking cell in its
 // off phase shows its background in place of its foreground.
 std::uint8_t Shown(std::uint8_t attribute, bool blinkShown) {
-    const std::uint8_t background = text::attr_background(attribute);
-    if (text::attr_blink(attribute) && !blinkShown) {
+    const std::uint8_t background = text::AttrBackground(attribute);
+    if (text::AttrBlink(attribute) && !blinkShown) {
         return static_cast<std::uint8_t>(background << 4 | background);
     }
     return attribute & 0x7F;
@@ -87,13 +87,13 @@ const TextRenderer::LineUse& TextRenderer::UseOf(int y, std::span<const std::uin
         const std::uint8_t ch = cells[2 * x];
         const std::uint8_t attribute = cells[2 * x + 1];
         const std::uint8_t glyph = GlyphRow(ch, line);
-        use.colors |= static_cast<std::uint16_t>(1u << text::attr_background(attribute));
+        use.colors |= static_cast<std::uint16_t>(1u << text::AttrBackground(attribute));
         if (glyph != 0) {
-            use.colors |= static_cast<std::uint16_t>(1u << text::attr_foreground(attribute));
-            if (text::attr_blink(attribute)) use.blinks = true;
+            use.colors |= static_cast<std::uint16_t>(1u << text::AttrForeground(attribute));
+            if (text::AttrBlink(attribute)) use.blinks = true;
         }
         // Ninth dot: the eighth again for line graphics, else the background.
-        const Look look{glyph, attribute, text::repeats_eighth_column(ch) && (glyph & 1)};
+        const Look look{glyph, attribute, text::RepeatsEighthColumn(ch) && (glyph & 1)};
         if (use.runCount > 0 && use.looks[use.runs[use.runCount - 1].look].SameAs(look)) {
             ++use.runs[use.runCount - 1].count;
             continue;
@@ -153,8 +153,8 @@ void TextRenderer::DrawLine(Frame& frame, int y, const LineState& state) {
         if (run.look == made) {
             const Look look = use.looks[made];
             const std::uint8_t attribute = Shown(look.attribute, state.blinkShown);
-            image = CellImage::Of(look.glyph, look.ninthLit, packed[text::attr_foreground(attribute)],
-                                  packed[text::attr_background(attribute)]);
+            image = CellImage::Of(look.glyph, look.ninthLit, packed[text::AttrForeground(attribute)],
+                                  packed[text::AttrBackground(attribute)]);
             if (look.again) images[made] = image;
             ++made;
         } else {
@@ -167,7 +167,7 @@ void TextRenderer::DrawLine(Frame& frame, int y, const LineState& state) {
     }
     if (state.cursorColumn >= 0 && state.cursorColumn < text::kColumns) {
         const std::uint8_t attribute = cells[2 * state.cursorColumn + 1];
-        const Rgb fg = colors[text::attr_foreground(attribute)];
+        const Rgb fg = colors[text::AttrForeground(attribute)];
         std::uint8_t* at = out + state.cursorColumn * kCellBytes;
         for (int i = 0; i < text::kGlyphWidth; ++i) Put(at + i * kPixelBytes, fg);
     }

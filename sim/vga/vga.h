@@ -1,8 +1,11 @@
 // The VGA adapter in mode 3: text memory, the DAC, the cursor, and the beam
-// (sim/vga_timing.h) that draws each scan line with the DAC and text as they
-// stand when the line begins. Every access comes with its virtual time; the
+// (timing.h) that draws each scan line with the DAC and text as they stand
+// when the line begins. Every access comes with its virtual time; the
 // machine calls CompleteFrame at FrameCompleteTime, the start of each
 // vertical sync, before any later access.
+//
+// The device's public header: with it come its parts (beam timing, DAC, text
+// mode, renderer, font, default palette).
 #pragma once
 
 #include <array>
@@ -12,13 +15,14 @@
 #include <span>
 #include <vector>
 
-#include "sim/dac.h"
-#include "sim/default_palette.h"
 #include "sim/frame.h"
-#include "sim/text_mode.h"
-#include "sim/text_renderer.h"
 #include "sim/types.h"
-#include "sim/vga_timing.h"
+#include "dac.h"
+#include "default_palette.h"
+#include "font8x16.h"
+#include "text_mode.h"
+#include "text_renderer.h"
+#include "timing.h"
 
 namespace sim {
 

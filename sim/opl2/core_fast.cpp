@@ -6,7 +6,7 @@
 
 #include <adplug/wemuopl.h>
 
-#include "sim/opl2_core.h"
+#include "core.h"
 
 namespace sim {
 namespace {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <span>
 
-#include "sim/opl2.h"
+#include "chip.h"
 
 namespace sim {
 

@@ -11,7 +11,7 @@
 
 #include <adplug/nemuopl.h>
 
-#include "sim/opl2_core.h"
+#include "core.h"
 
 namespace sim {
 namespace {

@@ -1,4 +1,4 @@
-#include "sim/dac.h"
+#include "dac.h"
 
 namespace sim {
 namespace {

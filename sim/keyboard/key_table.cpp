@@ -1,4 +1,4 @@
-#include "sim/keyboard_table.h"
+#include "key_table.h"
 
 #include <algorithm>
 
@@ -8,7 +8,6 @@ namespace {
 constexpr std::uint16_t W(std::uint8_t scan, std::uint8_t character) {
     return static_cast<std::uint16_t>(scan << 8 | character);
 }
-constexpr std::uint16_t __ = kNoWord;
 
 constexpr std::uint8_t kGrayCharacter = 0xE0;  // of the gray cursor keys
 constexpr std::uint8_t kGrayScan = 0xE0;       // of keypad Enter and /
@@ -55,18 +54,18 @@ constexpr Key Keypad(std::string_view name, std::uint8_t make, std::array<std::u
 constexpr Key kKeys[] = {
     //     name          make   plain          Shift          Ctrl           Alt
     Other("esc",         0x01, {W(0x01, 0x1B), W(0x01, 0x1B), W(0x01, 0x1B), W(0x01, 0xF0)}),
-    Other("1",           0x02, {W(0x02, '1'),  W(0x02, '!'),  __,            W(0x78, 0)}),
+    Other("1",           0x02, {W(0x02, '1'),  W(0x02, '!'),  kNoWord,       W(0x78, 0)}),
     Other("2",           0x03, {W(0x03, '2'),  W(0x03, '@'),  W(0x03, 0x00), W(0x79, 0)}),
-    Other("3",           0x04, {W(0x04, '3'),  W(0x04, '#'),  __,            W(0x7A, 0)}),
-    Other("4",           0x05, {W(0x05, '4'),  W(0x05, '$'),  __,            W(0x7B, 0)}),
-    Other("5",           0x06, {W(0x06, '5'),  W(0x06, '%'),  __,            W(0x7C, 0)}),
+    Other("3",           0x04, {W(0x04, '3'),  W(0x04, '#'),  kNoWord,       W(0x7A, 0)}),
+    Other("4",           0x05, {W(0x05, '4'),  W(0x05, '$'),  kNoWord,       W(0x7B, 0)}),
+    Other("5",           0x06, {W(0x06, '5'),  W(0x06, '%'),  kNoWord,       W(0x7C, 0)}),
     Other("6",           0x07, {W(0x07, '6'),  W(0x07, '^'),  W(0x07, 0x1E), W(0x7D, 0)}),
-    Other("7",           0x08, {W(0x08, '7'),  W(0x08, '&'),  __,            W(0x7E, 0)}),
-    Other("8",           0x09, {W(0x09, '8'),  W(0x09, '*'),  __,            W(0x7F, 0)}),
-    Other("9",           0x0A, {W(0x0A, '9'),  W(0x0A, '('),  __,            W(0x80, 0)}),
-    Other("0",           0x0B, {W(0x0B, '0'),  W(0x0B, ')'),  __,            W(0x81, 0)}),
+    Other("7",           0x08, {W(0x08, '7'),  W(0x08, '&'),  kNoWord,       W(0x7E, 0)}),
+    Other("8",           0x09, {W(0x09, '8'),  W(0x09, '*'),  kNoWord,       W(0x7F, 0)}),
+    Other("9",           0x0A, {W(0x0A, '9'),  W(0x0A, '('),  kNoWord,       W(0x80, 0)}),
+    Other("0",           0x0B, {W(0x0B, '0'),  W(0x0B, ')'),  kNoWord,       W(0x81, 0)}),
     Other("minus",       0x0C, {W(0x0C, '-'),  W(0x0C, '_'),  W(0x0C, 0x1F), W(0x82, 0)}),
-    Other("equals",      0x0D, {W(0x0D, '='),  W(0x0D, '+'),  __,            W(0x83, 0)}),
+    Other("equals",      0x0D, {W(0x0D, '='),  W(0x0D, '+'),  kNoWord,       W(0x83, 0)}),
     Other("backspace",   0x0E, {W(0x0E, 0x08), W(0x0E, 0x08), W(0x0E, 0x7F), W(0x0E, 0xF0)}),
     Other("tab",         0x0F, {W(0x0F, 0x09), W(0x0F, 0x00), W(0x94, 0x00), W(0xA5, 0)}),
     Letter("q", 0x10), Letter("w", 0x11), Letter("e", 0x12), Letter("r", 0x13), Letter("t", 0x14),
@@ -76,15 +75,15 @@ constexpr Key kKeys[] = {
     Other("enter",       0x1C, {W(0x1C, 0x0D), W(0x1C, 0x0D), W(0x1C, 0x0A), W(0x1C, 0xF0)}),
     Letter("a", 0x1E), Letter("s", 0x1F), Letter("d", 0x20), Letter("f", 0x21), Letter("g", 0x22),
     Letter("h", 0x23), Letter("j", 0x24), Letter("k", 0x25), Letter("l", 0x26),
-    Other("semicolon",   0x27, {W(0x27, ';'),  W(0x27, ':'),  __,            W(0x27, 0xF0)}),
-    Other("quote",       0x28, {W(0x28, '\''), W(0x28, '"'),  __,            W(0x28, 0xF0)}),
-    Other("backquote",   0x29, {W(0x29, '`'),  W(0x29, '~'),  __,            W(0x29, 0xF0)}),
+    Other("semicolon",   0x27, {W(0x27, ';'),  W(0x27, ':'),  kNoWord,       W(0x27, 0xF0)}),
+    Other("quote",       0x28, {W(0x28, '\''), W(0x28, '"'),  kNoWord,       W(0x28, 0xF0)}),
+    Other("backquote",   0x29, {W(0x29, '`'),  W(0x29, '~'),  kNoWord,       W(0x29, 0xF0)}),
     Other("backslash",   0x2B, {W(0x2B, '\\'), W(0x2B, '|'),  W(0x2B, 0x1C), W(0x2B, 0xF0)}),
     Letter("z", 0x2C), Letter("x", 0x2D), Letter("c", 0x2E), Letter("v", 0x2F), Letter("b", 0x30),
     Letter("n", 0x31), Letter("m", 0x32),
-    Other("comma",       0x33, {W(0x33, ','),  W(0x33, '<'),  __,            W(0x33, 0xF0)}),
-    Other("period",      0x34, {W(0x34, '.'),  W(0x34, '>'),  __,            W(0x34, 0xF0)}),
-    Other("slash",       0x35, {W(0x35, '/'),  W(0x35, '?'),  __,            W(0x35, 0xF0)}),
+    Other("comma",       0x33, {W(0x33, ','),  W(0x33, '<'),  kNoWord,       W(0x33, 0xF0)}),
+    Other("period",      0x34, {W(0x34, '.'),  W(0x34, '>'),  kNoWord,       W(0x34, 0xF0)}),
+    Other("slash",       0x35, {W(0x35, '/'),  W(0x35, '?'),  kNoWord,       W(0x35, 0xF0)}),
     Other("kp*",         0x37, {W(0x37, '*'),  W(0x37, '*'),  W(0x96, 0x00), W(0x37, 0xF0)}),
     Other("space",       0x39, {W(0x39, ' '),  W(0x39, ' '),  W(0x39, ' '),  W(0x39, ' ')}),
     Function("f1", 0x3B, 0x54, 0x5E, 0x68), Function("f2", 0x3C, 0x55, 0x5F, 0x69),
@@ -92,19 +91,19 @@ constexpr Key kKeys[] = {
     Function("f5", 0x3F, 0x58, 0x62, 0x6C), Function("f6", 0x40, 0x59, 0x63, 0x6D),
     Function("f7", 0x41, 0x5A, 0x64, 0x6E), Function("f8", 0x42, 0x5B, 0x65, 0x6F),
     Function("f9", 0x43, 0x5C, 0x66, 0x70), Function("f10", 0x44, 0x5D, 0x67, 0x71),
-    Keypad("kp7",        0x47, {W(0x47, 0),    W(0x47, '7'),  W(0x77, 0),    __}),
-    Keypad("kp8",        0x48, {W(0x48, 0),    W(0x48, '8'),  W(0x8D, 0),    __}),
-    Keypad("kp9",        0x49, {W(0x49, 0),    W(0x49, '9'),  W(0x84, 0),    __}),
+    Keypad("kp7",        0x47, {W(0x47, 0),    W(0x47, '7'),  W(0x77, 0),    kNoWord}),
+    Keypad("kp8",        0x48, {W(0x48, 0),    W(0x48, '8'),  W(0x8D, 0),    kNoWord}),
+    Keypad("kp9",        0x49, {W(0x49, 0),    W(0x49, '9'),  W(0x84, 0),    kNoWord}),
     Other("kp-",         0x4A, {W(0x4A, '-'),  W(0x4A, '-'),  W(0x8E, 0),    W(0x4A, 0xF0)}),
-    Keypad("kp4",        0x4B, {W(0x4B, 0),    W(0x4B, '4'),  W(0x73, 0),    __}),
-    Keypad("kp5",        0x4C, {W(0x4C, 0xF0), W(0x4C, '5'),  W(0x8F, 0),    __}),
-    Keypad("kp6",        0x4D, {W(0x4D, 0),    W(0x4D, '6'),  W(0x74, 0),    __}),
+    Keypad("kp4",        0x4B, {W(0x4B, 0),    W(0x4B, '4'),  W(0x73, 0),    kNoWord}),
+    Keypad("kp5",        0x4C, {W(0x4C, 0xF0), W(0x4C, '5'),  W(0x8F, 0),    kNoWord}),
+    Keypad("kp6",        0x4D, {W(0x4D, 0),    W(0x4D, '6'),  W(0x74, 0),    kNoWord}),
     Other("kp+",         0x4E, {W(0x4E, '+'),  W(0x4E, '+'),  W(0x90, 0),    W(0x4E, 0xF0)}),
-    Keypad("kp1",        0x4F, {W(0x4F, 0),    W(0x4F, '1'),  W(0x75, 0),    __}),
-    Keypad("kp2",        0x50, {W(0x50, 0),    W(0x50, '2'),  W(0x91, 0),    __}),
-    Keypad("kp3",        0x51, {W(0x51, 0),    W(0x51, '3'),  W(0x76, 0),    __}),
-    Keypad("kp0",        0x52, {W(0x52, 0),    W(0x52, '0'),  W(0x92, 0),    __}),
-    Keypad("kp.",        0x53, {W(0x53, 0),    W(0x53, '.'),  W(0x93, 0),    __}),
+    Keypad("kp1",        0x4F, {W(0x4F, 0),    W(0x4F, '1'),  W(0x75, 0),    kNoWord}),
+    Keypad("kp2",        0x50, {W(0x50, 0),    W(0x50, '2'),  W(0x91, 0),    kNoWord}),
+    Keypad("kp3",        0x51, {W(0x51, 0),    W(0x51, '3'),  W(0x76, 0),    kNoWord}),
+    Keypad("kp0",        0x52, {W(0x52, 0),    W(0x52, '0'),  W(0x92, 0),    kNoWord}),
+    Keypad("kp.",        0x53, {W(0x53, 0),    W(0x53, '.'),  W(0x93, 0),    kNoWord}),
     Function("f11", 0x57, 0x85, 0x87, 0x89, 0x8B), Function("f12", 0x58, 0x86, 0x88, 0x8A, 0x8C),
     // The gray keys, sent after E0h.
     {"kpenter", 0x1C, true, Group::Other, {W(0xE0, 0x0D), W(0xE0, 0x0D), W(0xE0, 0x0A), W(0xA6, 0)}},

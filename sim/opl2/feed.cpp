@@ -1,4 +1,4 @@
-#include "sim/opl2_feed.h"
+#include "feed.h"
 
 namespace sim {
 namespace {

@@ -38,8 +38,8 @@ inline constexpr std::int64_t kFrameCompleteDot = std::int64_t{kRetraceFirstLine
 inline constexpr std::uint8_t kStatusDisplayDisabled = 0x01;
 inline constexpr std::uint8_t kStatusVerticalRetrace = 0x08;
 
-constexpr bool display_disabled(std::uint8_t status) { return status & kStatusDisplayDisabled; }
-constexpr bool vertical_retrace(std::uint8_t status) { return status & kStatusVerticalRetrace; }
+constexpr bool DisplayDisabled(std::uint8_t status) { return status & kStatusDisplayDisabled; }
+constexpr bool VerticalRetrace(std::uint8_t status) { return status & kStatusVerticalRetrace; }
 
 // ---- Dots and nanoseconds -------------------------------------------------
 // Dots the beam has begun by time t (t >= 0): floor(t * 28322 / 1e6),

@@ -1,12 +1,12 @@
-#include "sim/opl2.h"
+#include "chip.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "sim/opl2_core.h"
-#include "sim/opl2_feed.h"
-#include "sim/opl2_renderer.h"
-#include "sim/opl2_timers.h"
+#include "core.h"
+#include "feed.h"
+#include "renderer.h"
+#include "timers.h"
 
 namespace sim {
 

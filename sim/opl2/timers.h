@@ -9,8 +9,8 @@
 #include <array>
 #include <cstdint>
 
-#include "sim/opl2.h"
 #include "sim/types.h"
+#include "chip.h"
 
 namespace sim {
 
