@@ -9,11 +9,13 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "formats/opl2_registers.h"
 #include "sim/machine.h"
 
 namespace {
 
 using sim::Machine;
+using Regs = formats::Opl2Registers;
 
 constexpr std::uint16_t kStatus = 0x3DA;
 constexpr std::uint16_t kDacWriteIndex = 0x3C8;
@@ -32,27 +34,26 @@ void Opl(Machine& m, std::uint8_t reg, std::uint8_t value) {
     m.Out(kOplData, value);
 }
 
-// Operator offsets of channel c: modulator, carrier.
-constexpr std::uint8_t Modulator(int c) { return static_cast<std::uint8_t>(c / 3 * 8 + c % 3); }
-
 void SetUpVoices(Machine& m) {
-    for (int c = 0; c < 9; ++c) {
-        for (const std::uint8_t op : {Modulator(c), static_cast<std::uint8_t>(Modulator(c) + 3)}) {
-            Opl(m, 0x20 + op, 0x21);  // sustaining, multiple 1
-            Opl(m, 0x40 + op, op == Modulator(c) ? 0x18 : 0x04);
-            Opl(m, 0x60 + op, 0xF4);
-            Opl(m, 0x80 + op, 0x55);
+    for (int c = 0; c < Regs::kChannels; ++c) {
+        for (const std::uint8_t op : {Regs::ModulatorOffset(c), Regs::CarrierOffset(c)}) {
+            Opl(m, Regs::Op(Regs::kCharacteristic, op), 0x21);  // sustaining, multiple 1
+            Opl(m, Regs::Op(Regs::kLevel, op), op == Regs::ModulatorOffset(c) ? 0x18 : 0x04);
+            Opl(m, Regs::Op(Regs::kAttackDecay, op), 0xF4);
+            Opl(m, Regs::Op(Regs::kSustainRelease, op), 0x55);
         }
-        Opl(m, static_cast<std::uint8_t>(0xC0 + c), 0x06);
+        Opl(m, Regs::Ch(Regs::kFeedbackConnection, c), 0x06);
     }
 }
 
 void PlayNotes(Machine& m, int step) {
-    for (int c = 0; c < 9; ++c) {
+    for (int c = 0; c < Regs::kChannels; ++c) {
         const int fnum = 0x157 + 40 * ((step + 3 * c) % 12);
-        Opl(m, static_cast<std::uint8_t>(0xB0 + c), 0);  // key off
-        Opl(m, static_cast<std::uint8_t>(0xA0 + c), static_cast<std::uint8_t>(fnum));
-        Opl(m, static_cast<std::uint8_t>(0xB0 + c), static_cast<std::uint8_t>(0x20 | (3 + c % 3) << 2 | fnum >> 8));
+        Opl(m, Regs::Ch(Regs::kKeyBlock, c), 0);  // key off
+        Opl(m, Regs::Ch(Regs::kFrequencyLow, c), static_cast<std::uint8_t>(fnum));
+        Opl(m, Regs::Ch(Regs::kKeyBlock, c),
+            static_cast<std::uint8_t>(Regs::ChKeyOn(c).Bits(1) | Regs::ChBlock(c).Bits(3 + c % 3) |
+                                      Regs::ChFrequencyHigh(c).Bits(fnum >> 8)));
     }
 }
 

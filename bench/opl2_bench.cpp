@@ -8,13 +8,14 @@
 #include <cstdio>
 #include <vector>
 
-#include "sim/opl2.h"
-#include "sim/opl2_core.h"
+#include "formats/opl2_registers.h"
+#include "sim/opl2/opl2.h"
 
 namespace {
 
 using sim::Nanoseconds;
 using sim::Opl2;
+using Regs = formats::Opl2Registers;
 using Clock = std::chrono::steady_clock;
 
 constexpr Nanoseconds kRun = 60 * sim::kSecond;
@@ -26,10 +27,13 @@ double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).coun
 template <typename WriteFn>
 void NineVoices(WriteFn write) {
     for (int ch = 0; ch < Opl2::kChannels; ++ch) {
-        const int op = ch / 3 * 8 + ch % 3;
-        const int regs[][2] = {{0x20 + op, 0x21}, {0x23 + op, 0x21}, {0x40 + op, 0x18},
-                               {0x43 + op, 0x00}, {0x60 + op, 0xF2}, {0x63 + op, 0xF2},
-                               {0x80 + op, 0x35}, {0x83 + op, 0x35}, {0xC0 + ch, 0x0A}};
+        const int mod = Regs::ModulatorOffset(ch);
+        const int car = Regs::CarrierOffset(ch);
+        const int regs[][2] = {{Regs::Op(Regs::kCharacteristic, mod), 0x21}, {Regs::Op(Regs::kCharacteristic, car), 0x21},
+                               {Regs::Op(Regs::kLevel, mod), 0x18},          {Regs::Op(Regs::kLevel, car), 0x00},
+                               {Regs::Op(Regs::kAttackDecay, mod), 0xF2},    {Regs::Op(Regs::kAttackDecay, car), 0xF2},
+                               {Regs::Op(Regs::kSustainRelease, mod), 0x35}, {Regs::Op(Regs::kSustainRelease, car), 0x35},
+                               {Regs::Ch(Regs::kFeedbackConnection, ch), 0x0A}};
         for (const auto& rv : regs) write(rv[0], rv[1]);
     }
 }
@@ -39,9 +43,10 @@ template <typename WriteFn>
 void Tick(int tick, WriteFn write) {
     for (int ch = 0; ch < Opl2::kChannels; ++ch) {
         const int fnum = 0x157 + 40 * ((tick + ch) % 8);
-        write(0xB0 + ch, (fnum >> 8) | 0x10);  // key off, then on with the new note
-        write(0xA0 + ch, fnum & 0xFF);
-        write(0xB0 + ch, (fnum >> 8) | 0x10 | 0x20);
+        const int keyOff = Regs::ChBlock(ch).Bits(4) | Regs::ChFrequencyHigh(ch).Bits(fnum >> 8);
+        write(Regs::Ch(Regs::kKeyBlock, ch), keyOff);  // key off, then on with the new note
+        write(Regs::Ch(Regs::kFrequencyLow, ch), fnum & 0xFF);
+        write(Regs::Ch(Regs::kKeyBlock, ch), keyOff | Regs::ChKeyOn(ch).Bits(1));
     }
 }
 

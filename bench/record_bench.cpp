@@ -22,12 +22,10 @@
 
 #include "app/intro/options.h"
 #include "app/intro/run.h"
-#include "intro/script.h"
+#include "intro/program.h"
 #include "platform/sim/runner.h"
 #include "sim/machine.h"
-#include "sim/opl2.h"
-#include "sim/opl2_core.h"
-#include "sim/opl2_feed.h"
+#include "sim/opl2/opl2.h"
 
 namespace {
 
@@ -68,7 +66,7 @@ Capture CaptureRun() {
     });
     machine.OnFrame([&](const sim::Frame&) { capture.steps.push_back({sim::Opl2::SampleAt(machine.Now()), false}); });
     machine.ScheduleKey(kKeyAt, kSpace);
-    platform::sim_target::RunOnMachine(machine, intro::RunScript);
+    platform::sim_target::RunOnMachine(machine, intro::kProgram);
     capture.end = machine.Now();
     capture.steps.push_back({sim::Opl2::SampleAt(capture.end), false});
     return capture;
@@ -118,7 +116,7 @@ double Record(sim::Opl2::Core which, const std::filesystem::path& dir) {
     options.keys.push_back({kKeyAt, kSpace});
     std::ostringstream log;
     const auto start = Clock::now();
-    const app::Summary summary = app::Run(options, nullptr, intro::RunScript, log);
+    const app::Summary summary = app::Run(options, nullptr, intro::kProgram, log);
     const double wall = Seconds(Clock::now() - start);
     if (summary.status != 0) std::fprintf(stderr, "record_bench: the run failed: %s", log.str().c_str());
     return wall;

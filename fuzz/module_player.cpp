@@ -9,13 +9,13 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/hsctool/module_check.h"
+#include "formats/hsc_layout.h"
+#include "formats/opl2_registers.h"
 #include "platform/music/fade.h"
-#include "platform/music/hsc_module.h"
 #include "platform/music/music.h"
-#include "platform/music/opl2.h"
 #include "platform/sim/runner.h"
 #include "sim/machine.h"
+#include "tools/module_file/check.h"
 #include "tools/score/score.h"
 
 namespace {
@@ -30,9 +30,11 @@ sim::Machine::Options QuietMachine() {
     return options;
 }
 
+using Regs = formats::Opl2Registers;
+
 bool IsCarrierLevel(std::uint8_t reg) {
-    for (int c = 0; c < platform::opl2::kChannels; ++c) {
-        if (reg == platform::opl2::kLevel + platform::opl2::CarrierOffset(c)) return true;
+    for (int c = 0; c < Regs::kChannels; ++c) {
+        if (reg == Regs::Op(Regs::kLevel, Regs::CarrierOffset(c))) return true;
     }
     return false;
 }
@@ -43,12 +45,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A heap block of exactly the file's size, so that the bytes past its
     // end are a red zone.
     const std::vector<std::uint8_t> module(data, data + size);
-    if (size >= platform::hsc::kMinModuleBytes) {
+    if (size >= formats::hsc::kMinModuleBytes) {
         const score::BuildResult rebuilt = score::Build(score::Dump(module));
         if (!rebuilt.error.empty() || rebuilt.module != module) std::abort();
     }
 
-    const hsctool::ModuleCheck check = hsctool::CheckModule(module);
+    const module_file::ModuleCheck check = module_file::CheckModule(module);
     if (!check.error.empty()) return 0;
     if (check.walk.pass.empty()) std::abort();
 
@@ -71,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // attenuation (its key-scale bits as the music set them).
     for (std::size_t i = fadedFrom; i < log.size(); ++i) {
         if (IsCarrierLevel(log[i].reg) &&
-            (log[i].value & platform::opl2::kAttenuationBits) != platform::opl2::kMaxAttenuation) {
+            Regs::OpTotalLevel(0).Get(log[i].value) != Regs::OpTotalLevel(0).Max()) {
             std::abort();
         }
     }

@@ -5,7 +5,6 @@
 #include <array>
 
 #include "platform/console.h"
-#include "platform/music/music.h"
 
 namespace platform {
 namespace {
@@ -85,7 +84,7 @@ void WriteHex4(std::uint16_t value) {
 
 }  // namespace
 
-void RunProgram(void (*program)()) {
+void RunProgram(Procedure startup, Procedure main) {
     // Globals start zeroed (static storage); standard input and output need
     // no opening here: the console takes them over.
     SaveVectors();
@@ -94,8 +93,8 @@ void RunProgram(void (*program)()) {
     Hook(kCriticalError, OnCriticalError);
     Hook(kOverlayManager, OnOverlayError);
     ConsoleStartup();
-    MusicStartup();
-    program();
+    startup();
+    main();
     Halt(0);
 }
 

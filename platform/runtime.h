@@ -8,11 +8,25 @@
 
 namespace platform {
 
-// Start-up, then `program`, then Halt(0). The targets' entry points call it.
-[[noreturn]] void RunProgram(void (*program)());
+using Procedure = void (*)();
+
+// The start-up work of a program whose components need none.
+inline void NoStartup() {}
+
+// A program as the run time runs it: `startup`, the start-up work of the
+// components it uses, then `main`.
+struct Program {
+    Procedure startup = NoStartup;
+    Procedure main = nullptr;
+};
+
+// Start-up (the vectors saved, the run time's handlers, the console, then
+// `startup`), then `main`, then Halt(0). The targets' entry points call it
+// with a program's two procedures, so that constants there reach the calls.
+[[noreturn]] void RunProgram(Procedure startup, Procedure main);
 
 // Exit procedures run once, last registered first, on every way out.
-using ExitProcedure = void (*)();
+using ExitProcedure = Procedure;
 void AddExitProcedure(ExitProcedure procedure);
 
 // The end sequence: exit procedures, console shutdown, the saved vectors

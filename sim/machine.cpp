@@ -1,11 +1,11 @@
-// The machine's clock, events, interrupts and port wiring.
+// The machine's clock, events, interrupts and port wiring, and what the
+// program does to it (ports, memory, the interrupt flag).
 #include <algorithm>
 #include <stdexcept>
 
+#include "sim/bios/bios.h"
 #include "sim/machine_impl.h"
 #include "sim/scoped_flag.h"
-#include "sim/timer_tick.h"
-#include "sim/vector_table.h"
 
 namespace sim {
 namespace {
@@ -31,14 +31,12 @@ constexpr FarPtr kInterruptedAt{0x0000, Machine::kProgramSegment};
 
 constexpr std::uint32_t Linear(FarPtr p) { return std::uint32_t{p.segment} << 16 | p.offset; }
 
-
 }  // namespace
 
 Machine::Impl::Impl(Options o)
     : options(std::move(o)),
       vga(options.render),
       opl(options.oplCore, options.synthesize),
-      nextTick(timer::TickTime(1)),
       vectors(kPowerOnVectors) {
     LoadPowerOnScreen();
     UpdateNextEvent();
@@ -47,7 +45,7 @@ Machine::Impl::Impl(Options o)
 // ---- Clock -----------------------------------------------------------------
 
 void Machine::Impl::UpdateNextEvent() {
-    nextEvent = std::min(vga.FrameCompleteTime(), nextTick);
+    nextEvent = std::min(vga.FrameCompleteTime(), pic.NextTick());
     if (!scheduledKeys.empty()) nextEvent = std::min(nextEvent, scheduledKeys.begin()->first);
 }
 
@@ -61,13 +59,11 @@ void Machine::Impl::UpdateNextEvent() {
             if (options.synthesize) opl.RunUntil(frameAt);
             UpdateNextEvent();
             for (const auto& callback : frameCallbacks) callback(frame);
-        } else if (nextTick <= nextEvent) {
-            ++ticksFallen;
-            ++ticksPending;
-            nextTick = timer::TickTime(ticksFallen + 1);
+        } else if (pic.NextTick() <= nextEvent) {
+            pic.TickFalls();
         } else {
             const auto first = scheduledKeys.begin();
-            heldKeys.push_back(first->second);
+            pic.KeyFalls(first->second);
             scheduledKeys.erase(first);
         }
         UpdateNextEvent();
@@ -75,18 +71,11 @@ void Machine::Impl::UpdateNextEvent() {
 }
 
 [[gnu::noinline]] void Machine::Impl::TakeInterrupts() {
-    // The timer has the higher priority at the interrupt controller; a
-    // source is not taken again while its handler runs.
-    while (interruptFlag) {
-        if (ticksPending > 0 && !timerInService) {
-            --ticksPending;
-            ServiceTimer();
-        } else if (!heldKeys.empty() && !keyboardInService) {
-            const KeyEvent event = heldKeys.front();
-            heldKeys.pop_front();
-            ServiceKeyboard(event);
-        } else {
-            return;
+    while (const auto request = pic.Acknowledge()) {
+        const ScopedFlag inService = pic.InService(request->irq);
+        switch (request->irq) {
+            case PicTimer::Irq::Timer: ServiceTimer(); break;
+            case PicTimer::Irq::Keyboard: ServiceKeyboard(request->key); break;
         }
     }
 }
@@ -139,19 +128,16 @@ void Machine::Impl::RunVector(std::uint8_t vector, FarPtr returnAddress) {
     if (found == code.end()) return;
     const Code handler = found->second;  // the handler may install other code
     InterruptFrame frame{0, returnAddress};
-    const ScopedFlag flags(interruptFlag, false);
+    const ScopedFlag flags = pic.ScopedInterruptFlag(false);
     handler(frame);
 }
 
 void Machine::Impl::ServiceTimer() {
-    const ScopedFlag inService(timerInService, true);
-    ++ticksDelivered;
     Advance(kTimerServiceTime);
     RunVector(static_cast<std::uint8_t>(Vector::UserTick), kInterruptedAt);
 }
 
 void Machine::Impl::ServiceKeyboard(KeyEvent event) {
-    const ScopedFlag inService(keyboardInService, true);
     Advance(kKeyboardServiceTime);
     if (event.ctrlBreak) {
         keyBuffer.Clear();
@@ -246,14 +232,31 @@ void Machine::WriteVideo(std::uint32_t offset, std::uint8_t value) {
     if (m.InterruptsWaiting()) m.TakeInterrupts();
 }
 
-void Machine::SetInterruptFlag(bool enabled) {
+std::uint8_t Machine::ReadBiosData(std::uint16_t offset) {
     Impl& m = *impl_;
     if (m.now >= m.nextEvent) m.HandleDueEvents();
-    m.interruptFlag = enabled;
+    const std::uint8_t value = offset < BiosData::kBytes ? m.bios.bytes[offset] : 0;
+    m.Advance(kMemoryAccessTime);
+    if (m.InterruptsWaiting()) m.TakeInterrupts();
+    return value;
+}
+
+void Machine::WriteBiosData(std::uint16_t offset, std::uint8_t value) {
+    Impl& m = *impl_;
+    if (m.now >= m.nextEvent) m.HandleDueEvents();
+    if (offset < BiosData::kBytes) m.bios.bytes[offset] = value;
+    m.Advance(kMemoryAccessTime);
     if (m.InterruptsWaiting()) m.TakeInterrupts();
 }
 
-bool Machine::InterruptFlag() const { return impl_->interruptFlag; }
+void Machine::SetInterruptFlag(bool enabled) {
+    Impl& m = *impl_;
+    if (m.now >= m.nextEvent) m.HandleDueEvents();
+    m.pic.SetInterruptFlag(enabled);
+    if (m.InterruptsWaiting()) m.TakeInterrupts();
+}
+
+bool Machine::InterruptFlag() const { return impl_->pic.InterruptFlag(); }
 
 void Machine::Spend(Nanoseconds duration) { impl_->Work(duration); }
 
@@ -269,34 +272,17 @@ void Machine::RaiseException(std::uint8_t vector, FarPtr faultAddress) {
 // ---- Machine: outside world -------------------------------------------------
 
 void Machine::ScheduleKey(Nanoseconds at, std::uint16_t keyWord) {
-    impl_->scheduledKeys.emplace(at, Impl::KeyEvent{false, keyWord});
+    impl_->scheduledKeys.emplace(at, KeyEvent{false, keyWord});
     impl_->UpdateNextEvent();
 }
 
 void Machine::ScheduleCtrlBreak(Nanoseconds at) {
-    impl_->scheduledKeys.emplace(at, Impl::KeyEvent{true, 0x0000});
+    impl_->scheduledKeys.emplace(at, KeyEvent{true, 0x0000});
     impl_->UpdateNextEvent();
 }
 
 void Machine::OnFrame(std::function<void(const Frame&)> callback) {
     impl_->frameCallbacks.push_back(std::move(callback));
 }
-
-// ---- Machine: observation ---------------------------------------------------
-
-Nanoseconds Machine::Now() const { return impl_->now; }
-std::span<const std::uint8_t> Machine::TextMemory() const { return impl_->vga.TextMemory(); }
-DacColor Machine::Dac(std::uint8_t entry) const { return impl_->vga.Palette().Entry(entry); }
-std::uint64_t Machine::TicksDelivered() const { return impl_->ticksDelivered; }
-std::uint64_t Machine::FramesCompleted() const { return impl_->vga.FramesCompleted(); }
-int Machine::KeysWaiting() const { return impl_->keyBuffer.Count(); }
-std::uint64_t Machine::Beeps() const { return impl_->beeps; }
-DacColor Machine::LineColor(int scanLine, std::uint8_t entry) const { return impl_->vga.LineColor(scanLine, entry); }
-const Frame& Machine::LastFrame() const { return impl_->vga.FrameUpTo(impl_->now); }
-void Machine::RenderFrames(bool on) { impl_->vga.SetRendering(impl_->now, on); }
-bool Machine::RenderingFrames() const { return impl_->vga.Rendering(); }
-Nanoseconds Machine::NextFrameAt() const { return impl_->vga.FrameCompleteTime(); }
-Opl2& Machine::Opl() { return impl_->opl; }
-const Opl2& Machine::Opl() const { return impl_->opl; }
 
 }  // namespace sim

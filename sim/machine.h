@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "sim/frame.h"
-#include "sim/opl2.h"
+#include "sim/opl2/opl2.h"
 #include "sim/types.h"
 
 namespace sim {
@@ -75,7 +75,7 @@ public:
     std::uint8_t PollWhile(std::uint16_t port, std::uint8_t mask, std::uint8_t equals);
     std::uint8_t ReadVideo(std::uint32_t offset);  // offset into B800h
     void WriteVideo(std::uint32_t offset, std::uint8_t value);
-    // The BIOS data area, segment 40h (sim/bios_data.h); offsets past its
+    // The BIOS data area, segment 40h (sim/bios/data_area.h); offsets past its
     // 256 bytes read 0 and take no writes.
     std::uint8_t ReadBiosData(std::uint16_t offset);
     void WriteBiosData(std::uint16_t offset, std::uint8_t value);
@@ -88,7 +88,7 @@ public:
     // int 16h: 00h read key (waits; throws std::runtime_error when no key
     // can ever come), 01h key waiting; 10h and 11h the same for the
     // enhanced keyboard's words, which 00h and 01h translate or skip
-    // (sim/keyboard_table.h).
+    // (sim/keyboard/key_table.h).
     void KeyboardBios(Registers& regs);
     FarPtr GetVector(std::uint8_t vector);          // DOS 35h
     void SetVector(std::uint8_t vector, FarPtr v);  // DOS 25h
@@ -111,8 +111,8 @@ public:
     static constexpr std::uint16_t kProgramSegment = 0x0800;
 
     // ---- Outside world: input events -----------------------------------
-    // Key words as the keyboard interrupt stores them (sim/keyboard_table.h):
-    // scan code high, character low.
+    // Key words as the keyboard interrupt stores them
+    // (sim/keyboard/key_table.h): scan code high, character low.
     void ScheduleKey(Nanoseconds at, std::uint16_t keyWord);
     void ScheduleCtrlBreak(Nanoseconds at);
 

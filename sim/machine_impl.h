@@ -9,8 +9,8 @@
 // set and the current call is done.
 #pragma once
 
+#include <array>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
@@ -18,21 +18,17 @@
 #include <unordered_map>
 #include <vector>
 
-#include "sim/bios_data.h"
-#include "sim/keyboard_buffer.h"
+#include "sim/bios/bios.h"
+#include "sim/keyboard/keyboard.h"
 #include "sim/machine.h"
-#include "sim/opl2.h"
-#include "sim/vga.h"
+#include "sim/opl2/opl2.h"
+#include "sim/pic_timer/pic_timer.h"
+#include "sim/vga/vga.h"
 
 namespace sim {
 
 struct Machine::Impl {
     explicit Impl(Options options);
-
-    struct KeyEvent {
-        bool ctrlBreak = false;
-        std::uint16_t word = 0;
-    };
 
     // ---- Clock ---------------------------------------------------------
     void Advance(Nanoseconds duration) {
@@ -42,7 +38,7 @@ struct Machine::Impl {
     void HandleDueEvents();
     void UpdateNextEvent();
     // Pending interrupts, taken if the flag is set (between two calls).
-    bool InterruptsWaiting() const { return interruptFlag && (ticksPending > 0 || !heldKeys.empty()); }
+    bool InterruptsWaiting() const { return pic.Waiting(); }
     void TakeInterrupts();
     // Time passes by `duration` of program work; interrupts are taken when
     // they fall.
@@ -60,13 +56,18 @@ struct Machine::Impl {
     std::uint8_t ReadPort(std::uint16_t port);
     void WritePort(std::uint16_t port, std::uint8_t value);
 
-    // ---- BIOS ----------------------------------------------------------
+    // ---- BIOS and DOS (bios/) ------------------------------------------
     // int 16h 00h/10h and 01h/11h (`extended`): the next word as the
     // function gives it; the standard ones drop enhanced-only words first.
     void ReadKey(Registers& regs, bool extended);
     std::optional<std::uint16_t> PeekKey(bool extended);
     // The video BIOS's mode-3 set: the adapter and its record.
     void SetMode3(bool clear);
+    // What a mode-3 set records, on a screen of `screen.rows` rows (the BIOS
+    // itself always sets 25; taller screens come from a font load after it):
+    // 80 columns of colour text in page 0, every page's cursor at the top
+    // left, the default cursor shape.
+    void RecordTextMode3(text::Screen screen);
     // int 10h 02h: the page's record; the adapter's cursor for the shown page.
     void SetCursorPosition(int page, std::uint8_t column, std::uint8_t row);
     // int 10h 0Eh in page 0, which DOS character output goes through too.
@@ -83,21 +84,13 @@ struct Machine::Impl {
     Opl2 opl;
     std::vector<std::function<void(const Frame&)>> frameCallbacks;
 
-    std::uint64_t ticksFallen = 0;
-    Nanoseconds nextTick = 0;
-    std::uint64_t ticksPending = 0;
-    std::uint64_t ticksDelivered = 0;
+    PicTimer pic;  // the tick schedule, pending interrupts, IF, in service
 
     std::multimap<Nanoseconds, KeyEvent> scheduledKeys;
-    std::deque<KeyEvent> heldKeys;  // fallen while the keyboard interrupt could not be taken
     KeyboardBuffer keyBuffer;
     std::uint64_t beeps = 0;
 
-    bool interruptFlag = true;
-    bool timerInService = false;
-    bool keyboardInService = false;
-
-    std::array<FarPtr, 256> vectors;
+    std::array<FarPtr, kVectors> vectors;
     std::unordered_map<std::uint32_t, Code> code;
     std::string dosOutput;
     bool exited = false;

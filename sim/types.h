@@ -35,6 +35,13 @@ struct InterruptFrame {
     FarPtr returnAddress;
 };
 
+// A key event as the keyboard interrupt takes it: a key word (scan code
+// high, character low) or Ctrl-Break.
+struct KeyEvent {
+    bool ctrlBreak = false;
+    std::uint16_t word = 0;
+};
+
 // One DAC entry, 6-bit components.
 struct DacColor {
     std::uint8_t red = 0;

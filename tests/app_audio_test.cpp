@@ -8,8 +8,8 @@
 #include <cstdint>
 
 #include "app/intro/audio_out.h"
-#include "sim/opl2.h"
-#include "sim/vga_timing.h"
+#include "sim/opl2/opl2.h"
+#include "sim/vga/vga.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "app/intro/host_keys.h"
 #include "app/intro/key_names.h"
-#include "sim/keyboard_table.h"
+#include "sim/keyboard/keyboard.h"
 #include "sim_fixture.h"
 
 namespace {

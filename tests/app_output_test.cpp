@@ -2,6 +2,7 @@
 // written are refused before the run, a write that fails leaves what was
 // there, and a run stopped by SIGTERM or SIGINT completes what it recorded.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,26 +21,11 @@ namespace {
 namespace fs = std::filesystem;
 
 using app_test::Entries;
+using app_test::Expand;
 using app_test::Field;
-using app_test::Launch;
 using app_test::ReadFile;
 using app_test::Result;
 using app_test::ScratchDir;
-
-// "@/" in an argument stands for the scratch directory and a slash.
-std::string Expand(std::string text, const ScratchDir& dir) {
-    for (std::size_t at = text.find("@/"); at != std::string::npos; at = text.find("@/", at)) {
-        text.replace(at, 1, dir.Path().string());
-    }
-    return text;
-}
-
-Launch IntroWith(const ScratchDir& dir, const std::vector<std::string>& args) {
-    Launch launch;
-    launch.program = app_test::kIntro;
-    for (const auto& arg : args) launch.args.push_back(Expand(arg, dir));
-    return launch;
-}
 
 // ---- Refused before the run -------------------------------------------------
 
@@ -61,12 +47,7 @@ TEST_P(IntroUnwritableOutput, IsRefusedWithTheOsReasonAndExit2BeforeTheRun) {
 
     std::vector<std::string> args = {"--headless", "--key", "1", "--summary", "@/summary.json"};
     args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
-    Launch launch = IntroWith(dir, args);
-    // Standard output and error go elsewhere: the scratch directory stays as it was.
-    const ScratchDir logs("unwritable_logs");
-    launch.out = logs / "out";
-    launch.err = logs / "err";
-    const Result result = app_test::Run(logs, launch);
+    const Result result = app_test::RunIntro(dir, Expand(args, dir));
 
     EXPECT_EQ(result.status, 2) << result.err;
     EXPECT_NE(result.err.find(Expand(GetParam().message, dir)), std::string::npos) << result.err;
@@ -107,10 +88,8 @@ TEST_P(IntroFailedWrite, LeavesThePreviousFileIntactAndExits4) {
 
     std::vector<std::string> args = {"--headless", "--key", "1"};
     args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
-    Launch launch = IntroWith(dir, args);
     // Every file of the run is larger: a 720x400 PNG alone takes more than 800 bytes.
-    launch.fileSizeLimit = 512;
-    const Result result = app_test::Run(dir, launch);
+    const Result result = app_test::RunIntro(dir, Expand(args, dir), {.fileSizeLimit = 512});
 
     EXPECT_EQ(result.status, 4) << result.err;
     EXPECT_NE(result.err.find("cannot write " + (dir / "out/") + GetParam().kept[0] + ": File too large"),
@@ -138,28 +117,30 @@ TEST(IntroSignal, StopsTheRunWithAValidWavOfWhatWasRendered) {
         const ScratchDir dir("signal");
         int pipe[2];
         ASSERT_EQ(::pipe(pipe), 0);
-        Launch launch = IntroWith(dir, {"--headless", "--opl", "fast", "--key", "10000", "--max-seconds", "20000", "--record",
-                                        "@/rec", "--summary", "@/summary.json", "--opl-log",
-                                        "/dev/fd/" + std::to_string(pipe[1])});
-        launch.out = dir / "stdout.txt";
-        launch.err = dir / "stderr.txt";
-        launch.keepDescriptor = pipe[1];
-        const pid_t pid = app_test::Spawn(launch);
+        const std::vector<std::string> args = {"--headless", "--opl", "fast", "--key", "10000", "--max-seconds", "20000",
+                                               "--record", "@/rec", "--summary", "@/summary.json", "--opl-log",
+                                               "/dev/fd/" + std::to_string(pipe[1])};
+        std::vector<std::string> argv = Expand(args, dir);
+        argv.insert(argv.begin(), app_test::kIntro.string());
+        test_support::Process intro({.argv = argv, .workingDirectory = dir.Path(), .keepDescriptor = pipe[1]});
         ::close(pipe[1]);
 
         std::string log;
         char buffer[4096];
         bool signalled = false;
-        for (;;) {
+        // A run that neither writes nor ends is left to the time limit.
+        pollfd readable{pipe[0], POLLIN, 0};
+        while (::poll(&readable, 1, static_cast<int>(test_support::kDefaultTimeout.count())) > 0) {
             const ssize_t n = ::read(pipe[0], buffer, sizeof buffer);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) break;
             log.append(buffer, static_cast<std::size_t>(n));
-            if (!signalled) signalled = ::kill(pid, signal) == 0;
+            if (!signalled) signalled = ::kill(intro.Pid(), signal) == 0;
         }
         ::close(pipe[0]);
-        const int status = app_test::WaitFor(pid);
-        const std::string err = ReadFile(dir.Path() / "stderr.txt");
+        const Result result = intro.Finish();
+        const int status = result.status;
+        const std::string& err = result.err;
         ASSERT_TRUE(signalled) << "no OPL log came: " << err;
 
         EXPECT_EQ(status, 128 + signal) << err;

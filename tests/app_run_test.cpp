@@ -164,7 +164,7 @@ TEST(IntroRecord, WritesEveryFrameOnRequest) {
 
 TEST(IntroRecord, ShowsItsProgressOnATerminal) {
     const ScratchDir dir("frames_terminal");
-    const auto result = app_test::RunOnTerminal(dir.Path(), app_test::kIntro,
+    const auto result = app_test::RunOnTerminal(dir, app_test::kIntro,
                                                 {"--headless", "--max-seconds", "0.3", "--record", "rec", "--frames"});
     EXPECT_EQ(result.status, 3) << result.out;
     EXPECT_NE(result.out.find("\rintro: virtual second 0.0 of at most 0.3, frame 1\x1b[K"), std::string::npos)

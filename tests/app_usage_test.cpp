@@ -2,10 +2,7 @@
 // fault, exit status 2, and nothing runs.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <optional>
 #include <regex>
-#include <utility>
 
 #include "tests/app_process.h"
 
@@ -89,41 +86,17 @@ TEST(IntroCommandLine, HelpVersionAndKeyListGoToStandardOutputAndExit0) {
     EXPECT_NE(keys.out.find("\nf1         3B     3B00   5400   5E00   6800\n"), std::string::npos) << keys.out;
 }
 
-// The environment of the programs started from here, changed for a while.
-class Environment {
-public:
-    Environment(std::initializer_list<std::pair<const char*, const char*>> values) {
-        for (const auto& [name, value] : values) {
-            const char* old = std::getenv(name);
-            saved_.push_back({name, old != nullptr ? std::optional<std::string>(old) : std::nullopt});
-            if (value != nullptr) ::setenv(name, value, 1);
-            else ::unsetenv(name);
-        }
-    }
-    ~Environment() {
-        for (const auto& [name, value] : saved_) {
-            if (value) ::setenv(name.c_str(), value->c_str(), 1);
-            else ::unsetenv(name.c_str());
-        }
-    }
-    Environment(const Environment&) = delete;
-    Environment& operator=(const Environment&) = delete;
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
-
 TEST(IntroDisplay, ADisplayThatIsNotThereMeansHeadlessOrAFailureWithWindow) {
     const ScratchDir dir("display");
     // An X display nobody runs, and no Wayland.
-    const Environment env({{"DISPLAY", ":7913"}, {"WAYLAND_DISPLAY", nullptr}, {"SDL_VIDEODRIVER", nullptr}});
-    const auto fallback = RunIntro(dir, {"--key", "1", "--scale", "2", "--summary", dir / "summary.json"});
+    const app_test::Launch noDisplay{.environment = {"DISPLAY=:7913"}, .unset = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}};
+    const auto fallback = RunIntro(dir, {"--key", "1", "--scale", "2", "--summary", dir / "summary.json"}, noDisplay);
     EXPECT_EQ(fallback.status, 0) << fallback.err;
     EXPECT_NE(fallback.err.find("intro: no display (DISPLAY=:7913 cannot be reached"), std::string::npos) << fallback.err;
     EXPECT_NE(fallback.err.find("running headless, without the window's --scale"), std::string::npos) << fallback.err;
     EXPECT_NE(fallback.err.find("exit code 0 after"), std::string::npos) << "ran headless: " << fallback.err;
 
-    const auto window = RunIntro(dir, {"--window", "--key", "1", "--summary", dir / "window.json"});
+    const auto window = RunIntro(dir, {"--window", "--key", "1", "--summary", dir / "window.json"}, noDisplay);
     EXPECT_EQ(window.status, 2) << window.err;
     EXPECT_NE(window.err.find("intro: --window: cannot open a window: DISPLAY=:7913 cannot be reached"),
               std::string::npos)

@@ -173,7 +173,7 @@ TEST(IntroVideo, HoldsTheRunsFramesAtTheMachinesRateAndItsSound) {
     EXPECT_NEAR(static_cast<double>(video.sound.samples) / 48000.0, seconds, 0.05);
     EXPECT_GT(video.sound.soundEnergy, 1.0) << "the music is heard";
     EXPECT_EQ(app_test::Entries(dir.Path()),
-              (std::vector<std::string>{"bars.png", "run.mp4", "stderr.txt", "stdout.txt", "summary.json"}));
+              (std::vector<std::string>{"bars.png", "run.mp4", "summary.json"}));
 }
 
 TEST(IntroVideo, At60FramesASecondAndShownAt4To3) {

@@ -11,7 +11,7 @@
 #include "platform/hw.h"
 #include "platform/sim/runner.h"
 #include "sim/machine.h"
-#include "sim/vga_timing.h"
+#include "sim/vga/vga.h"
 
 namespace {
 

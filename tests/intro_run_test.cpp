@@ -10,7 +10,7 @@
 #include "effects/palette.h"
 #include "effects/screen.h"
 #include "intro/data.h"
-#include "intro/script.h"
+#include "intro/program.h"
 #include "platform/hw.h"
 #include "platform/music/music.h"
 #include "platform/sim/runner.h"
@@ -69,7 +69,7 @@ RunResult RunIntro(sim::Machine& machine) {
         look.row1Attr2 = text[2 * 1 + 1];
         run.looks.push_back(look);
     });
-    run.exitCode = RunOnMachine(machine, intro::RunScript);
+    run.exitCode = RunOnMachine(machine, intro::kProgram);
     run.seconds = Seconds(machine.Now());
     return run;
 }
@@ -211,7 +211,7 @@ TEST(IntroScript, CtrlBreakDuringTheBarsEndsWith255AndSilence) {
     options.synthesize = false;
     sim::Machine machine(options);
     machine.ScheduleCtrlBreak(3 * sim::kSecond);
-    EXPECT_EQ(RunOnMachine(machine, intro::RunScript), 255);
+    EXPECT_EQ(RunOnMachine(machine, intro::kProgram), 255);
     EXPECT_LT(Seconds(machine.Now()), 3.1);
     for (int v = 0; v < 256; ++v) {
         const auto n = static_cast<std::uint8_t>(v);
@@ -233,7 +233,7 @@ TEST(IntroScript, BannerLineAppearsAtTheDosCursorWithTheSwitch) {
         if (seen.empty()) seen = RowText(machine.TextMemory(), row).substr(column);
     });
     machine.ScheduleKey(2 * sim::kSecond, 0x3920);
-    EXPECT_EQ(RunOnMachine(machine, intro::RunScript), 0);
+    EXPECT_EQ(RunOnMachine(machine, intro::kProgram), 0);
     EXPECT_EQ(seen.rfind("- ", 0), 0u) << seen;
     EXPECT_GT(seen.find_first_not_of(' ', 2), 1u);
 }

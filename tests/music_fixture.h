@@ -11,15 +11,16 @@
 #include <ostream>
 #include <vector>
 
+#include "formats/hsc_layout.h"
+#include "formats/opl2_registers.h"
 #include "platform/hw.h"
-#include "platform/music/hsc_module.h"
 #include "platform/music/music.h"
 #include "platform/sim/runner.h"
 #include "sim/machine.h"
 
 namespace music_test {
 
-namespace hsc = platform::hsc;
+namespace hsc = formats::hsc;
 
 // One register write as the chip saw it.
 struct W {
@@ -41,8 +42,8 @@ public:
     explicit Module(int patterns = 1) : bytes_(hsc::kPatternOffset + hsc::kPatternBytes * patterns, 0) {
         Order({0, 0xFF});
     }
-    Module& Instrument(int number, const std::array<std::uint8_t, 12>& record) {
-        for (int i = 0; i < 12; ++i) bytes_[number * 12 + i] = record[i];
+    Module& Instrument(int number, const std::array<std::uint8_t, hsc::kInstrumentBytes>& record) {
+        for (int i = 0; i < hsc::kInstrumentBytes; ++i) bytes_[number * hsc::kInstrumentBytes + i] = record[i];
         return *this;
     }
     Module& Order(std::initializer_list<std::uint8_t> entries) {
@@ -63,7 +64,7 @@ public:
     }
     // Note number of an octave and a semitone (0 = C), as stored: n + 1.
     static std::uint8_t Note(int octave, int semitone) {
-        return static_cast<std::uint8_t>(octave * 12 + semitone + 1);
+        return static_cast<std::uint8_t>(hsc::kFirstNote + octave * hsc::kNotesPerOctave + semitone);
     }
     const std::uint8_t* data() const { return bytes_.data(); }
     const std::vector<std::uint8_t>& bytes() const { return bytes_; }
@@ -165,9 +166,7 @@ inline Writes AfterSilence(const Writes& start) {
 }
 
 // Operator offsets of the channels, as the chip numbers them.
-inline constexpr std::array<std::uint8_t, 9> kModulator = {0x00, 0x01, 0x02, 0x08, 0x09,
-                                                           0x0A, 0x10, 0x11, 0x12};
-constexpr std::uint8_t Mod(int channel) { return kModulator[channel]; }
-constexpr std::uint8_t Car(int channel) { return static_cast<std::uint8_t>(Mod(channel) + 3); }
+constexpr std::uint8_t Mod(int channel) { return formats::Opl2Registers::ModulatorOffset(channel); }
+constexpr std::uint8_t Car(int channel) { return formats::Opl2Registers::CarrierOffset(channel); }
 
 }  // namespace music_test

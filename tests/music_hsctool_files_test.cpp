@@ -19,7 +19,9 @@ namespace music_test {
 namespace {
 
 using app_test::Entries;
+using app_test::Expand;
 using app_test::Launch;
+using app_test::Output;
 using app_test::ReadFile;
 using app_test::Result;
 using app_test::ScratchDir;
@@ -37,22 +39,8 @@ std::vector<std::uint8_t> SmallModule() {
     return module.bytes();
 }
 
-// "@/" in an argument stands for the scratch directory and a slash.
-std::vector<std::string> Expand(const std::vector<std::string>& args, const ScratchDir& dir) {
-    std::vector<std::string> out;
-    for (std::string arg : args) {
-        for (std::size_t at = arg.find("@/"); at != std::string::npos; at = arg.find("@/", at)) {
-            arg.replace(at, 1, dir.Path().string());
-        }
-        out.push_back(arg);
-    }
-    return out;
-}
-
 Result RunHsctool(const ScratchDir& dir, const std::vector<std::string>& args, Launch launch = {}) {
-    launch.program = app_test::kHsctool;
-    launch.args = Expand(args, dir);
-    return app_test::Run(dir, launch);
+    return app_test::RunIn(dir, app_test::kHsctool, Expand(args, dir), std::move(launch));
 }
 
 // ---- Inputs and standard output -------------------------------------------
@@ -97,12 +85,12 @@ TEST_P(HsctoolBadFile, SaysWhichPathAndWhyAndExitsWith1) {
         GTEST_SKIP() << "running as root: a mode-000 file is readable";
     }
     Launch launch;
-    if (c.out == Out::Full) launch.out = "/dev/full";
-    launch.closeOut = c.out == Out::Closed;
+    if (c.out == Out::Full) launch.out = Output::ToFile("/dev/full");
+    if (c.out == Out::Closed) launch.out = Output::ClosedStream();
     const Result r = RunHsctool(*dir_, c.args, launch);
 
     EXPECT_EQ(r.status, 1) << r.err;
-    const std::string path = Expand({c.path}, *dir_)[0];
+    const std::string path = Expand(c.path, *dir_);
     EXPECT_NE(r.err.find(path), std::string::npos) << r.err;
     EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "one line:\n" << r.err;
@@ -185,7 +173,7 @@ TEST_F(HsctoolOutput, AnOutputThatCannotBeWrittenIsRefusedWith2BeforeTheInputIsR
         for (const char* command : {"render", "build"}) {
             // The input does not exist: only the output was looked at.
             const Result r = RunHsctool(dir_, {command, "@/missing", c.target});
-            const std::string target = Expand({c.target}, dir_)[0];
+            const std::string target = Expand(c.target, dir_);
             EXPECT_EQ(r.status, 2) << command << " " << target << ": " << r.err;
             EXPECT_NE(r.err.find("cannot write " + target + ": " + c.reason), std::string::npos) << r.err;
         }
@@ -228,7 +216,7 @@ TEST_F(HsctoolOutput, RenderToMinusWritesTheWavToStandardOutput) {
     EXPECT_EQ(out.out.size(), 44u + 2u * 24858u);
     EXPECT_TRUE(out.out == ReadFile(dir_ / "out/m.wav"));
     EXPECT_TRUE(out.err.empty()) << "no progress when standard error is not a terminal: " << out.err;
-    EXPECT_EQ(Entries(dir_.Path()), (std::vector<std::string>{"ok.hsc", "out", "stderr.txt", "stdout.txt"}));
+    EXPECT_EQ(Entries(dir_.Path()), (std::vector<std::string>{"ok.hsc", "out"}));
 }
 
 TEST_F(HsctoolOutput, RenderWithFadeAtEndsFadedAfterTheFade) {
@@ -256,7 +244,7 @@ TEST_F(HsctoolOutput, RenderWithFadeAtEndsFadedAfterTheFade) {
 }
 
 TEST_F(HsctoolOutput, RenderShowsItsProgressOnATerminal) {
-    const Result r = app_test::RunOnTerminal(dir_.Path(), app_test::kHsctool,
+    const Result r = app_test::RunOnTerminal(dir_, app_test::kHsctool,
                                              {"render", "ok.hsc", "out/long.wav", "--seconds", "30", "--opl", "fast"});
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("\rrender: 0.1 of 30.0 s (0%)\x1b[K"), std::string::npos) << r.out;
@@ -265,28 +253,19 @@ TEST_F(HsctoolOutput, RenderShowsItsProgressOnATerminal) {
     EXPECT_EQ(r.out.find('\n'), std::string::npos) << "one self-updating line";
 }
 
-// SDL's sound driver for a program started from here, for the play command.
-class SoundDriver {
-public:
-    explicit SoundDriver(const char* name) { ::setenv("SDL_AUDIODRIVER", name, 1); }
-    ~SoundDriver() { ::unsetenv("SDL_AUDIODRIVER"); }
-};
-
 TEST_F(HsctoolOutput, PlayShowsWhereTheSongIsOnATerminalAndNeedsASoundDevice) {
-    {
-        // SDL's stand-in device takes the sound at the real rate: a short play.
-        const SoundDriver dummy("dummy");
-        const Result r = app_test::RunOnTerminal(dir_.Path(), app_test::kHsctool,
-                                                 {"play", "ok.hsc", "--seconds", "0.3", "--fade-at", "0.1"});
-        EXPECT_EQ(r.status, 0) << r.out;
-        EXPECT_NE(r.out.find("\rposition  0  row  0  0:00.0\x1b[K"), std::string::npos) << r.out;
-        EXPECT_NE(r.out.find("  fading"), std::string::npos) << r.out;
-        EXPECT_TRUE(r.out.ends_with("0:00.3  fading\x1b[K\r\n")) << r.out;  // the last state stays
-    }
-    const SoundDriver none("no-such-driver");
-    const Result r = RunHsctool(dir_, {"play", "@/ok.hsc"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("hsctool: play: no sound device"), std::string::npos) << r.err;
+    // SDL's stand-in device takes the sound at the real rate: a short play.
+    const Result r = app_test::RunOnTerminal(dir_, app_test::kHsctool,
+                                             {"play", "ok.hsc", "--seconds", "0.3", "--fade-at", "0.1"},
+                                             {.environment = {"SDL_AUDIODRIVER=dummy"}});
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("\rposition  0  row  0  0:00.0\x1b[K"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  fading"), std::string::npos) << r.out;
+    EXPECT_TRUE(r.out.ends_with("0:00.3  fading\x1b[K\r\n")) << r.out;  // the last state stays
+
+    const Result none = RunHsctool(dir_, {"play", "@/ok.hsc"}, {.environment = {"SDL_AUDIODRIVER=no-such-driver"}});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_NE(none.err.find("hsctool: play: no sound device"), std::string::npos) << none.err;
 }
 
 // ---- Order lists that loop without an end mark -------------------------------

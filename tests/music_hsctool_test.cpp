@@ -1,10 +1,8 @@
 // hsctool on files: modules it refuses, usage errors, and the trace and
 // render outputs of a small module.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,6 +11,7 @@
 #include <string>
 
 #include "tests/music_fixture.h"
+#include "tests/support/process.h"
 
 namespace music_test {
 namespace {
@@ -21,10 +20,7 @@ namespace fs = std::filesystem;
 
 const fs::path kHsctool = QVN_BINARY_DIR "/app/hsctool";
 
-struct Result {
-    int status = -1;
-    std::string out, err;
-};
+using test_support::Result;
 
 class Hsctool : public ::testing::Test {
 protected:
@@ -50,10 +46,10 @@ protected:
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
-    Result Run(const std::string& args) const {
-        const std::string command = kHsctool.string() + " " + args + " >" + Path("out") + " 2>" + Path("err");
-        const int raw = std::system(command.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, Read(Path("out")), Read(Path("err"))};
+    static Result Run(const std::vector<std::string>& args) {
+        std::vector<std::string> argv = {kHsctool.string()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return test_support::Run({.argv = argv});
     }
 
 private:
@@ -83,20 +79,20 @@ TEST_F(Hsctool, RefusesFilesThatAreNotPlayableModules) {
     for (const Case& c : cases) {
         const std::string file = Save("bad.hsc", c.bytes);
         for (const char* command : {"info", "trace", "dump"}) {
-            const Result r = Run(std::string(command) + " " + file);
+            const Result r = Run({command, file});
             EXPECT_EQ(r.status, 1) << c.what << ", " << command;
             EXPECT_NE(r.err.find("not an HSC module"), std::string::npos) << c.what << ": " << r.err;
             EXPECT_TRUE(r.out.empty()) << c.what;
         }
     }
-    EXPECT_EQ(Run("info " + Path("missing.hsc")).status, 1);
+    EXPECT_EQ(Run({"info", Path("missing.hsc")}).status, 1);
 }
 
 TEST_F(Hsctool, AcceptsWhatTheSongCannotReach) {
     // Pattern 5 stands after the end mark; pattern 3 after a break that is never passed.
     Module module(2);
     module.Order({0, 1, 0xFF, 5}).Cell(1, 0, 0, 0, 0x01).Cell(1, 1, 0, 0, 0xD2);
-    const Result r = Run("info " + Save("ok.hsc", module.bytes()));
+    const Result r = Run({"info", Save("ok.hsc", module.bytes())});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("song path (position:pattern): 0:0 1:1, then on from position 0"), std::string::npos)
         << r.out;
@@ -104,37 +100,37 @@ TEST_F(Hsctool, AcceptsWhatTheSongCannotReach) {
 
 TEST_F(Hsctool, UsageErrorsExitWith2InOneLineNamingWhatIsWrong) {
     const std::string file = Save("ok.hsc", Module().bytes());
-    const std::pair<std::string, std::string> cases[] = {
-        {"", "no command"},
-        {"plya " + file, "plya: unknown command"},
-        {"info", "info: takes FILE.hsc, got 0 file arguments"},
-        {"info " + file + " " + file, "info: takes FILE.hsc, got 2 file arguments"},
-        {"render " + file, "render: takes FILE.hsc OUT.wav, got 1 file argument"},
-        {"trace " + file + " --ticks x", "--ticks: expected a whole number"},
-        {"render " + file + " o.wav --opl slow", "--opl: expected nuked or fast"},
-        {"render " + file + " o.wav --seconds -1", "--seconds: expected a number above 0"},
-        {"render " + file + " o.wav --fade-at=soon", "--fade-at: expected seconds"},
-        {"info " + file + " --ticks 3", "--ticks: not taken by info"},
-        {"play " + file + " --ticks 3", "--ticks: not taken by play"},
-        {"trace " + file + " --bogus", "--bogus: unknown option"},
-        {"trace " + file + " -x", "-x: unknown option"},
-        {"trace " + file + " --ticks", "--ticks: needs a value"},
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{}, "no command"},
+        {{"plya", file}, "plya: unknown command"},
+        {{"info"}, "info: takes FILE.hsc, got 0 file arguments"},
+        {{"info", file, file}, "info: takes FILE.hsc, got 2 file arguments"},
+        {{"render", file}, "render: takes FILE.hsc OUT.wav, got 1 file argument"},
+        {{"trace", file, "--ticks", "x"}, "--ticks: expected a whole number"},
+        {{"render", file, "o.wav", "--opl", "slow"}, "--opl: expected nuked or fast"},
+        {{"render", file, "o.wav", "--seconds", "-1"}, "--seconds: expected a number above 0"},
+        {{"render", file, "o.wav", "--fade-at=soon"}, "--fade-at: expected seconds"},
+        {{"info", file, "--ticks", "3"}, "--ticks: not taken by info"},
+        {{"play", file, "--ticks", "3"}, "--ticks: not taken by play"},
+        {{"trace", file, "--bogus"}, "--bogus: unknown option"},
+        {{"trace", file, "-x"}, "-x: unknown option"},
+        {{"trace", file, "--ticks"}, "--ticks: needs a value"},
     };
     for (const auto& [args, named] : cases) {
         const Result r = Run(args);
-        EXPECT_EQ(r.status, 2) << "'" << args << "'";
+        EXPECT_EQ(r.status, 2) << "'" << test_support::CommandLine(args) << "'";
         EXPECT_TRUE(r.err.starts_with("hsctool: " + named)) << r.err;
         EXPECT_TRUE(r.err.ends_with(" (see hsctool --help)\n")) << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
         EXPECT_TRUE(r.out.empty());
     }
     for (const char* help : {"--help", "-h"}) {
-        const Result r = Run(help);
+        const Result r = Run({help});
         EXPECT_EQ(r.status, 0);
         EXPECT_NE(r.out.find("render FILE.hsc OUT.wav"), std::string::npos);
         EXPECT_NE(r.out.find("play FILE.hsc"), std::string::npos);
     }
-    const Result version = Run("--version");
+    const Result version = Run({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_TRUE(version.out.starts_with("hsctool 1.0")) << version.out;
     EXPECT_NE(version.out.find("nuked"), std::string::npos);
@@ -146,7 +142,7 @@ TEST_F(Hsctool, TracePrintsTheWritesOfEachTickAsTheComponentMakesThem) {
     module.Instrument(0, {0x21, 0x31, 0x10, 0x48, 0xF5, 0xF4, 0x33, 0x24, 0x06, 0, 0, 0x20})
         .Cell(0, 0, 0, Module::Note(4, 0))
         .Cell(0, 1, 0, 0, 0x12);
-    const Result r = Run("trace " + Save("m.hsc", module.bytes()) + " --ticks 4");
+    const Result r = Run({"trace", Save("m.hsc", module.bytes()), "--ticks", "4"});
     ASSERT_EQ(r.status, 0) << r.err;
     const auto expected = Rig().Play(module, 4);
     std::ostringstream text;
@@ -160,14 +156,25 @@ TEST_F(Hsctool, TracePrintsTheWritesOfEachTickAsTheComponentMakesThem) {
 
 TEST_F(Hsctool, DumpOfTheBuiltInModuleBuildsBackToTheSameBytes) {
     const std::string builtIn = QVN_BINARY_DIR "/assets/music_module.hsc";
-    const Result dump = Run("dump " + builtIn);
+    const Result dump = Run({"dump", builtIn});
     ASSERT_EQ(dump.status, 0) << dump.err;
     std::ofstream(Path("music.score")) << dump.out;
-    const Result build = Run("build " + Path("music.score") + " " + Path("again.hsc"));
+    const Result build = Run({"build", Path("music.score"), Path("again.hsc")});
     ASSERT_EQ(build.status, 0) << build.err;
     const std::string original = Read(builtIn);
     EXPECT_EQ(original.size(), 20019u);
     EXPECT_TRUE(Read(Path("again.hsc")) == original);
+}
+
+// The build makes the built-in module and its description with a tool of
+// its own (module_build); hsctool makes the same of the same score.
+TEST_F(Hsctool, BuildAndInfoOfTheScoreAreTheBuiltInModuleAndItsDescription) {
+    const Result build = Run({"build", QVN_SOURCE_DIR "/assets/music.score", Path("music.hsc")});
+    ASSERT_EQ(build.status, 0) << build.err;
+    EXPECT_TRUE(Read(Path("music.hsc")) == Read(QVN_BINARY_DIR "/assets/music_module.hsc"));
+    const Result info = Run({"info", Path("music.hsc")});
+    ASSERT_EQ(info.status, 0) << info.err;
+    EXPECT_EQ(info.out, Read(QVN_BINARY_DIR "/assets/music_module.txt"));
 }
 
 TEST_F(Hsctool, RenderWritesMonoWavOfTheRequestedLength) {
@@ -175,7 +182,7 @@ TEST_F(Hsctool, RenderWritesMonoWavOfTheRequestedLength) {
     module.Instrument(0, {0x01, 0x01, 0x10, 0x00, 0xF0, 0xF0, 0x00, 0x00, 0x00, 0, 0, 0})
         .Cell(0, 0, 0, Module::Note(4, 9));
     const std::string wav = Path("m.wav");
-    const Result r = Run("render " + Save("m.hsc", module.bytes()) + " " + wav + " --seconds 0.5 --opl fast");
+    const Result r = Run({"render", Save("m.hsc", module.bytes()), wav, "--seconds", "0.5", "--opl", "fast"});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string bytes = Read(wav);
     ASSERT_EQ(bytes.size(), 44u + 2u * 24858u);

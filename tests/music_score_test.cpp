@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "tools/score/module_layout.h"
+#include "formats/hsc_layout.h"
 #include "tools/score/score.h"
 
 namespace {
 
-using score::Layout;
+namespace hsc = formats::hsc;
 using Bytes = std::vector<std::uint8_t>;
 
 std::string ReadText(const std::string& path) {
@@ -33,7 +33,7 @@ Bytes BuildOrFail(const std::string& text) {
 }
 
 std::uint8_t NoteAt(const Bytes& m, std::size_t p, std::size_t r, std::size_t c) {
-    return m[Layout::CellOffset(p, r, c)];
+    return m[hsc::CellOffset(p, r, c)];
 }
 
 // ---- The built-in music ---------------------------------------------------
@@ -52,30 +52,30 @@ private:
 
 TEST_F(BuiltInMusic, HasSixteenPatternsAndTheOrderList) {
     ASSERT_EQ(Module().size(), 20019u);
-    ASSERT_EQ(Layout::ModuleSize(16), 20019u);
-    Bytes order(Layout::kOrderLength, 0);
+    ASSERT_EQ(hsc::ModuleBytes(16), 20019u);
+    Bytes order(hsc::kOrderBytes, 0);
     const std::array<std::uint8_t, 34> song = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 7, 8, 9, 10, 11, 12,
                                                11, 12, 7, 8, 9, 10, 7, 8, 9, 10, 11, 12, 11, 12, 13, 14, 15};
     std::copy(song.begin(), song.end(), order.begin());
     order[34] = order[35] = order[36] = 0xFF;
-    EXPECT_EQ(Bytes(Module().begin() + Layout::kOrderOffset,
-                    Module().begin() + Layout::kPatternOffset),
+    EXPECT_EQ(Bytes(Module().begin() + hsc::kOrderOffset,
+                    Module().begin() + hsc::kPatternOffset),
               order);
 }
 
 TEST_F(BuiltInMusic, EveryChannelCarriesNotesAndTheFirstRowSetsABriskSpeed) {
-    std::array<bool, Layout::kChannels> sounded{};
+    std::array<bool, hsc::kChannels> sounded{};
     for (std::size_t p = 0; p < 16; ++p)
-        for (std::size_t r = 0; r < Layout::kRows; ++r)
-            for (std::size_t c = 0; c < Layout::kChannels; ++c) {
+        for (std::size_t r = 0; r < hsc::kRows; ++r)
+            for (std::size_t c = 0; c < hsc::kChannels; ++c) {
                 const std::uint8_t note = NoteAt(Module(), p, r, c);
                 if (note >= 1 && note <= 96) sounded[c] = true;
             }
-    for (std::size_t c = 0; c < Layout::kChannels; ++c) EXPECT_TRUE(sounded[c]) << "channel " << c;
+    for (std::size_t c = 0; c < hsc::kChannels; ++c) EXPECT_TRUE(sounded[c]) << "channel " << c;
 
     bool speedSet = false;
-    for (std::size_t c = 0; c < Layout::kChannels; ++c) {
-        const std::uint8_t effect = Module()[Layout::CellOffset(0, 0, c) + 1];
+    for (std::size_t c = 0; c < hsc::kChannels; ++c) {
+        const std::uint8_t effect = Module()[hsc::CellOffset(0, 0, c) + 1];
         if (effect == 0xF1 || effect == 0xF2) speedSet = true;  // speed 2 or 3
     }
     EXPECT_TRUE(speedSet);
@@ -113,7 +113,7 @@ TEST(ScoreBuild, StoresInstrumentFieldsInTheRecordCoding) {
             "  modulator mult=0 atten=63 attack=1 decay=14 sustain=15 release=3 vib ksr wave=3\n"
             "  channel   feedback=6 connection=additive finetune=9\n";
         const Bytes m = BuildOrFail(OnePatternScore(instrument, "order 0 end", "00 | ... .. | ... .. | ... .. | ... .. | ... .. | ... .. | ... .. | ... .. | ... .."));
-        ASSERT_EQ(m.size(), Layout::ModuleSize(1));
+        ASSERT_EQ(m.size(), hsc::ModuleBytes(1));
         const Bytes record(m.begin() + 36, m.begin() + 48);
         EXPECT_EQ(record, (Bytes{0xA1, 0x50, k.storedLevel, 0x3F, 0xF2, 0x1E, 0x46, 0xF3, 0x0D,
                                  0x02, 0x03, 0x90}))
@@ -131,12 +131,12 @@ TEST(ScoreBuild, StoresCellsOrderAndTrailingBytes) {
     std::string text = OnePatternScore(instrument, "order 0 jump 3\norder $B5 end 0 0", row0);
     text += "trailing 7E\n";
     const Bytes m = BuildOrFail(text);
-    ASSERT_EQ(m.size(), Layout::ModuleSize(1) + 1);
+    ASSERT_EQ(m.size(), hsc::ModuleBytes(1) + 1);
     EXPECT_EQ(m[12 * 12], 0x01);
     EXPECT_EQ(m[12 * 12 + 11], 0x0C);
-    EXPECT_EQ(Bytes(m.begin() + Layout::kOrderOffset, m.begin() + Layout::kOrderOffset + 7),
+    EXPECT_EQ(Bytes(m.begin() + hsc::kOrderOffset, m.begin() + hsc::kOrderOffset + 7),
               (Bytes{0x00, 0x83, 0xB5, 0xFF, 0x00, 0x00, 0x00}));
-    EXPECT_EQ(Bytes(m.begin() + Layout::kPatternOffset, m.begin() + Layout::kPatternOffset + 18),
+    EXPECT_EQ(Bytes(m.begin() + hsc::kPatternOffset, m.begin() + hsc::kPatternOffset + 18),
               (Bytes{0x01, 0xF1, 0x60, 0x00, 0x32, 0x2F, 0x7F, 0x00, 0x80, 0x0C, 0x61, 0x00, 0x9A,
                      0xC3, 0x00, 0x05, 0x3A, 0x00}));
     EXPECT_EQ(m.back(), 0x7E);
@@ -150,7 +150,7 @@ TEST(ScoreBuild, StoresCellsOrderAndTrailingBytes) {
 // with jumps, odd end marks and patterns the file lacks, 18 patterns and a
 // trailing byte.
 Bytes OddModule() {
-    Bytes m(Layout::ModuleSize(18) + 1, 0);
+    Bytes m(hsc::ModuleBytes(18) + 1, 0);
     const std::array<std::uint8_t, 12> raw = {0x21, 0x01, 0x40, 0x94, 0xF2, 0xF3,
                                               0x46, 0x35, 0xFA, 0x04, 0x00, 0x37};
     std::copy(raw.begin(), raw.end(), m.begin() + 12 * 40);
@@ -159,15 +159,15 @@ Bytes OddModule() {
     m[12 * 41 + 3] = 0x7F;
     m[12 * 127 + 11] = 0xF0;
     const std::array<std::uint8_t, 10> order = {0, 17, 0x85, 40, 0xB5, 0x7F, 0xB1, 0xFF, 3, 0xFE};
-    std::copy(order.begin(), order.end(), m.begin() + Layout::kOrderOffset);
-    m[Layout::kOrderOffset + 50] = 2;
+    std::copy(order.begin(), order.end(), m.begin() + hsc::kOrderOffset);
+    m[hsc::kOrderOffset + 50] = 2;
     const std::array<std::array<std::uint8_t, 2>, 9> cells = {{
         {0x80, 0x22}, {0x80, 0x9A}, {0xC3, 0x11}, {0x61, 0x00}, {0x7F, 0x77},
         {0x00, 0xE4}, {0x60, 0x4F}, {0x01, 0x00}, {0xFF, 0xFF},
     }};
     for (std::size_t c = 0; c < cells.size(); ++c) {
-        m[Layout::CellOffset(17, 63, c)] = cells[c][0];
-        m[Layout::CellOffset(17, 63, c) + 1] = cells[c][1];
+        m[hsc::CellOffset(17, 63, c)] = cells[c][0];
+        m[hsc::CellOffset(17, 63, c) + 1] = cells[c][1];
     }
     m.back() = 0x1A;
     return m;
@@ -181,14 +181,14 @@ Bytes RandomModule(std::size_t size) {
 }
 
 TEST(ScoreDump, BuildsBackToTheSameBytesForAnyModule) {
-    const Bytes noPatterns(Layout::kPatternOffset, 0);
+    const Bytes noPatterns(hsc::kPatternOffset, 0);
     const struct {
         const char* name;
         Bytes module;
     } cases[] = {
         {"odd bytes", OddModule()},
-        {"random bytes, 50 patterns and a trailing byte", RandomModule(Layout::ModuleSize(50) + 1)},
-        {"random bytes, 3 patterns and a partial fourth", RandomModule(Layout::ModuleSize(3) + 700)},
+        {"random bytes, 50 patterns and a trailing byte", RandomModule(hsc::ModuleBytes(50) + 1)},
+        {"random bytes, 3 patterns and a partial fourth", RandomModule(hsc::ModuleBytes(3) + 700)},
         {"no patterns, no end mark", noPatterns},
     };
     for (const auto& c : cases) {
@@ -228,7 +228,7 @@ std::string Join(const std::vector<std::string>& lines) {
 }
 
 TEST(ScoreBuild, GoodScoreBuilds) {
-    EXPECT_EQ(BuildOrFail(Join(GoodScoreLines())).size(), Layout::ModuleSize(1));
+    EXPECT_EQ(BuildOrFail(Join(GoodScoreLines())).size(), hsc::ModuleBytes(1));
 }
 
 TEST(ScoreBuild, NamesTheLineAndTheFault) {

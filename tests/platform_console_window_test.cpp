@@ -9,6 +9,7 @@
 
 #include "platform/console.h"
 #include "platform/hw.h"
+#include "platform/music/music.h"
 #include "platform/sim/runner.h"
 #include "sim/machine.h"
 
@@ -94,7 +95,9 @@ TEST(ConsoleWindow, StartUpBannerAndCtrlBreakLinesScrollTheWholeWindow) {
             if (line.ctrlBreak) m.ScheduleCtrlBreak(10 * sim::kMillisecond);
             const std::vector<std::uint8_t> before(m.TextMemory().begin(), m.TextMemory().end());
 
-            EXPECT_EQ(RunOnMachine(m, line.ctrlBreak ? TakeAKey : Nothing), line.exitCode);
+            const platform::Program program{.startup = platform::MusicStartup,
+                                            .main = line.ctrlBreak ? TakeAKey : Nothing};
+            EXPECT_EQ(RunOnMachine(m, program), line.exitCode);
 
             int moved = 0;  // rows above the new line holding the row that was below them
             for (int row = 0; row < last - 1; ++row) moved += Chars(m, row) == std::string(kColumns, Marker(row + 1));

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/hsc_layout.h"
 #include "platform/console.h"
 #include "platform/hw.h"
 #include "platform/music/music.h"
@@ -33,14 +34,20 @@ void ExpectAllVectorsAsAtPowerOn(const sim::Machine& machine) {
 
 // A minimal module: one silent pattern, so that the music can be started.
 std::vector<std::uint8_t> SilentModule() {
-    std::vector<std::uint8_t> module(1587 + 1152, 0);
-    module[1536] = 0;     // position 0: pattern 0
-    module[1537] = 0xFF;  // end mark
+    std::vector<std::uint8_t> module(formats::hsc::ModuleBytes(1), 0);
+    module[formats::hsc::kOrderOffset] = 0;                          // position 0: pattern 0
+    module[formats::hsc::kOrderOffset + 1] = formats::hsc::kEndMark;
     return module;
 }
 std::vector<std::uint8_t> silentModule = SilentModule();
 
 std::vector<int> exitOrder;
+
+// A program that plays music starts up as the intro does: the music's
+// start-up registers its stop as an exit procedure.
+platform::Program WithMusic(platform::Procedure main) {
+    return {.startup = platform::MusicStartup, .main = main};
+}
 
 void ProgramThatReturns() { platform::StartMusic(silentModule.data()); }
 
@@ -74,7 +81,7 @@ TEST(RunTime, EveryWayOutRestoresVectorsAndStopsTheMusic) {
         SCOPED_TRACE(c.name);
         sim::Machine machine(Quiet());
         if (c.ctrlBreak) machine.ScheduleCtrlBreak(250 * sim::kMillisecond);
-        EXPECT_EQ(RunOnMachine(machine, c.program), c.exitCode);
+        EXPECT_EQ(RunOnMachine(machine, WithMusic(c.program)), c.exitCode);
         EXPECT_TRUE(machine.Exited());
         EXPECT_EQ(machine.ExitCode(), c.exitCode);
         EXPECT_EQ(machine.DosOutput(), c.dosOutput);
@@ -87,7 +94,7 @@ TEST(RunTime, EveryWayOutRestoresVectorsAndStopsTheMusic) {
 TEST(RunTime, CtrlBreakShowsCaretCAtTheNextWrite) {
     sim::Machine machine(Quiet());
     machine.ScheduleCtrlBreak(250 * sim::kMillisecond);
-    EXPECT_EQ(RunOnMachine(machine, ProgramThatWaitsAndWrites), 255);
+    EXPECT_EQ(RunOnMachine(machine, WithMusic(ProgramThatWaitsAndWrites)), 255);
     // Dots at 100 and 200 ms; the break falls at 250 ms and is acted on at
     // the end of the write at 300 ms: the third dot, then ^C and a line end.
     const auto text = machine.TextMemory();
@@ -109,10 +116,27 @@ void ProgramWithExitProcedures() {
     platform::AddExitProcedure(ExitProcedureB);
 }
 
+std::vector<int> startOrder;
+void StartupWithExitProcedure() {
+    startOrder.push_back(1);
+    platform::AddExitProcedure([] { startOrder.push_back(-1); });
+}
+void ProgramAfterStartup() {
+    startOrder.push_back(2);
+    platform::AddExitProcedure([] { startOrder.push_back(-2); });
+}
+
+TEST(RunTime, StartupRunsBeforeTheProgramAndItsExitProcedureLast) {
+    startOrder.clear();
+    sim::Machine machine(Quiet());
+    EXPECT_EQ(RunOnMachine(machine, {.startup = StartupWithExitProcedure, .main = ProgramAfterStartup}), 0);
+    EXPECT_EQ(startOrder, (std::vector<int>{1, 2, -2, -1}));
+}
+
 TEST(RunTime, ExitProceduresRunOnceLastFirst) {
     exitOrder.clear();
     sim::Machine machine(Quiet());
-    EXPECT_EQ(RunOnMachine(machine, ProgramWithExitProcedures), 7);
+    EXPECT_EQ(RunOnMachine(machine, {.main = ProgramWithExitProcedures}), 7);
     EXPECT_EQ(exitOrder, (std::vector<int>{2, 1}));
     ExpectAllVectorsAsAtPowerOn(machine);
 }
@@ -129,7 +153,7 @@ void ProgramWithDosInterrupts() {
 TEST(RunTime, CtrlCThroughDosEndsWith255AndNoMessage) {
     sim::Machine machine(Quiet());
     criticalErrorAx = 0;
-    EXPECT_EQ(RunOnMachine(machine, ProgramWithDosInterrupts), 255);
+    EXPECT_EQ(RunOnMachine(machine, {.main = ProgramWithDosInterrupts}), 255);
     EXPECT_EQ(criticalErrorAx, 1);  // the critical-error handler returned
     EXPECT_EQ(machine.DosOutput(), "");
     ExpectAllVectorsAsAtPowerOn(machine);
@@ -141,7 +165,7 @@ void ProgramWithOverlayError() {
 
 TEST(RunTime, OverlayInterruptIsRunTimeError208) {
     sim::Machine machine(Quiet());
-    EXPECT_EQ(RunOnMachine(machine, ProgramWithOverlayError), 208);
+    EXPECT_EQ(RunOnMachine(machine, {.main = ProgramWithOverlayError}), 208);
     EXPECT_EQ(machine.DosOutput(), "Runtime error 208 at 0010:BEEF.\r\n");
 }
 
@@ -151,11 +175,11 @@ TEST(RunTime, StackCheckEndsWithError202WhenTheFrameWouldNotFit) {
     sim::Machine::Options small = Quiet();
     small.stackBytes = 2048;
     sim::Machine machine(small);
-    EXPECT_EQ(RunOnMachine(machine, ProgramWithDeepFrame), 202);
+    EXPECT_EQ(RunOnMachine(machine, {.main = ProgramWithDeepFrame}), 202);
     EXPECT_EQ(machine.DosOutput().rfind("Runtime error 202 at ", 0), 0u) << machine.DosOutput();
 
     sim::Machine roomy(Quiet());
-    EXPECT_EQ(RunOnMachine(roomy, ProgramWithDeepFrame), 0);
+    EXPECT_EQ(RunOnMachine(roomy, {.main = ProgramWithDeepFrame}), 0);
 }
 
 }  // namespace

@@ -4,9 +4,8 @@
 
 #include <cstdint>
 
-#include "sim/default_palette.h"
 #include "sim/machine.h"
-#include "sim/vga_timing.h"
+#include "sim/vga/vga.h"
 
 namespace sim_test {
 

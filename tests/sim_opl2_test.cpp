@@ -10,8 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "sim/opl2.h"
-#include "sim/opl2_core.h"
+#include "sim/opl2/opl2.h"
 
 namespace sim {
 namespace {
@@ -389,7 +388,7 @@ TEST(Opl2Registers, LogKeepsEveryDataWriteWithItsTime) {
     EXPECT_EQ(opl.Log(), expected);
     EXPECT_EQ(opl.Register(0x20), 0x02);
     EXPECT_EQ(opl.Register(0x04), 0x80);
-    EXPECT_EQ(opl.RegisterFile().op_multiple(0), 2);
+    EXPECT_EQ(formats::Extract(opl.RegisterFile(), formats::Opl2Registers::OpMultiple(0)), 2);
 }
 
 TEST(Opl2Registers, SilentUnlessAChannelIsKeyedOrADrumSet) {

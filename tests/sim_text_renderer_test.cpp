@@ -7,8 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "sim/font8x16.h"
-#include "sim/text_renderer.h"
+#include "sim/vga/vga.h"
 
 namespace {
 

@@ -3,13 +3,13 @@
 #   tools/dosbox.sh [--cycles N|max] [--] [WORD...]
 # The WORDs are INTRO.EXE's command line (e.g. /# for the music player's
 # banner line). DOSBox's settings come from tools/dosbox/intro.conf.in, as
-# for the DOSBox tests: machine vgaonly, fixed 30000 cycles unless --cycles
-# says otherwise. Screenshots (Ctrl+F5) and OPL captures (Ctrl+Alt+F7) go to
-# out/dosbox/.
+# for the DOSBox tests and the web page: machine vgaonly and its fixed cycles
+# unless --cycles says otherwise. Screenshots (Ctrl+F5) and OPL captures
+# (Ctrl+Alt+F7) go to out/dosbox/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 
-cycles="fixed 30000"
+cycles=
 while [ $# -gt 0 ]; do
   case "$1" in
     --cycles) [ $# -ge 2 ] || { echo "--cycles needs a value" >&2; exit 2; }
@@ -36,9 +36,8 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/drive" "$work/home" "$root/out/dosbox"
 cp build-dos/dos/INTRO.EXE "$work/drive/"
 
-. tools/dosbox/conf.sh
-dosbox_conf vgaonly "$cycles" "$root/out/dosbox" "$work/drive" \
-  "INTRO.EXE${*:+ $*}"$'\nexit' > "$work/dosbox.conf"
+cmake -DOUTPUT="$work/dosbox.conf" -DCYCLES="$cycles" -DCAPTURES_DIR="$root/out/dosbox" \
+  -DMOUNT_DIR="$work/drive" -DAUTOEXEC="INTRO.EXE${*:+ $*}"$'\nexit' -P tools/dosbox/dosbox.cmake
 
 # HOME: DOSBox writes a settings file of its own there on its first run.
 HOME="$work/home" dosbox -conf "$work/dosbox.conf"

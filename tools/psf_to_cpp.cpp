@@ -1,6 +1,6 @@
 // psf_to_cpp FONT.psf[.gz] OUT.cpp
 // Writes the first 256 glyphs of an 8 x 16 PSF1 console font as the glyph
-// table declared in sim/font8x16.h. A gzip-compressed font is read through
+// table declared in sim/vga/font8x16.h. A gzip-compressed font is read through
 // `gzip -dc`.
 #include <array>
 #include <cstdio>
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "psf_to_cpp: cannot write %s\n", argv[2]);
         return 1;
     }
-    std::fprintf(out, "// Generated from %s; do not edit.\n#include \"sim/font8x16.h\"\n\n", argv[1]);
+    std::fprintf(out, "// Generated from %s; do not edit.\n#include \"sim/vga/font8x16.h\"\n\n", argv[1]);
     std::fprintf(out, "namespace sim {\n\nconst std::array<std::uint8_t, kGlyphs * kGlyphRows> kFont8x16 = {");
     for (std::size_t i = 0; i < kGlyphs * kGlyphBytes; ++i) {
         if (i % kGlyphBytes == 0) std::fprintf(out, "\n    /* %02zX */", i / kGlyphBytes);

@@ -1,6 +1,7 @@
 # Assembles the web page (see page.cmake); copies only files that changed.
 #   cmake -DSOURCE_DIR=web -DEMULATORS_DIR=web/node_modules/emulators
-#         -DINTRO_EXE=... -DGENERATED_DIR=... -DOUTPUT_DIR=... -P assemble.cmake
+#         -DINTRO_EXE=... -DGENERATED_DIR=... -DEXIT_CODE_BATCH=... -DOUTPUT_DIR=...
+#         -P assemble.cmake
 # Without the emulator's npm package it warns and assembles nothing, so that
 # the rest of the build goes on; the browser tests then fail and say why.
 cmake_minimum_required(VERSION 3.25)
@@ -20,7 +21,7 @@ endfunction()
 
 copy_into(${OUTPUT_DIR}
     ${SOURCE_DIR}/index.html ${SOURCE_DIR}/intro.js ${SOURCE_DIR}/intro.css
-    ${INTRO_EXE} ${GENERATED_DIR}/dosbox.conf ${GENERATED_DIR}/EXITCODE.BAT)
+    ${INTRO_EXE} ${GENERATED_DIR}/dosbox.conf ${EXIT_CODE_BATCH})
 # The emulator: its script, the DOSBox build compiled to WebAssembly and its
 # loader, and the package's licence beside them.
 copy_into(${OUTPUT_DIR}/emulators

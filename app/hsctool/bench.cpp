@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/hsctool/checked_module.h"
 #include "app/hsctool/commands.h"
 #include "app/hsctool/playback.h"
 #include "app/hsctool/text_out.h"
@@ -42,7 +41,7 @@ int RunBench(const CommandLine& line) {
         out.Printf("render %-5s: %.1f s of music in %.3f s wall: %.1f x real time (%llu samples)\n", name,
                    seconds, wall, seconds / wall, static_cast<unsigned long long>(samples));
     }
-    const int ticks = std::max(1, static_cast<int>(seconds / kTickSeconds));
+    const int ticks = std::max(1, static_cast<int>(seconds / module_file::kTickSeconds));
     const std::vector<StepCost> costs = MeasureSteps(module->bytes, ticks);
     std::vector<int> writes, rowWrites;
     std::vector<std::int64_t> host, rowHost;

@@ -7,10 +7,9 @@
 #include "app/common/output_file.h"
 #include "app/common/progress.h"
 #include "app/common/wav_writer.h"
-#include "app/hsctool/checked_module.h"
-#include "app/hsctool/module_file.h"
 #include "app/hsctool/playback.h"
 #include "app/hsctool/text_out.h"
+#include "tools/module_file/describe.h"
 #include "tools/score/score.h"
 
 namespace hsctool {
@@ -20,15 +19,13 @@ constexpr double kLongestDefaultRender = 600;
 constexpr double kMaxRender = 3600;
 constexpr double kFadedTail = 0.25;
 constexpr int kDefaultTraceTicks = 64;
-// Far above any score of 50 patterns, however richly commented.
-constexpr std::size_t kLargestScore = 16 * 1024 * 1024;
 
 sim::Opl2::Core CoreNamed(const std::string& name) {
     return name == "fast" ? sim::Opl2::Core::Fast : sim::Opl2::Core::Nuked;
 }
 
-int Failed(const app_common::OutputError& e) {
-    std::fprintf(stderr, "hsctool: %s\n", e.what());
+int Failed(const char* error) {
+    std::fprintf(stderr, "hsctool: %s\n", error);
     return kExitFailed;
 }
 
@@ -42,10 +39,19 @@ int CheckOutput(const std::string& path) {
     return kExitDone;
 }
 
+std::optional<CheckedModule> LoadModule(const std::string& path) {
+    module_file::LoadResult loaded = module_file::LoadModule(path);
+    if (!loaded.error.empty()) {
+        Failed(loaded.error.c_str());
+        return std::nullopt;
+    }
+    return std::move(loaded.module);
+}
+
 double DefaultLength(const CommandLine& line, const CheckedModule& module) {
     // Faded: until the fade has run its 63 ticks, and a little for the last release.
     if (line.fadeAt) return std::min(kMaxRender, *line.fadeAt + kFadeSeconds + kFadedTail);
-    return std::min(kLongestDefaultRender, static_cast<double>(module.walk.PassTicks()) * kTickSeconds);
+    return std::min(kLongestDefaultRender, static_cast<double>(module.walk.PassTicks()) * module_file::kTickSeconds);
 }
 
 int RunRender(const CommandLine& line) {
@@ -73,7 +79,7 @@ int RunRender(const CommandLine& line) {
         progress.Clear();
         wav.Close();
     } catch (const app_common::OutputError& e) {
-        return Failed(e);
+        return Failed(e.what());
     }
     return kExitDone;
 }
@@ -92,32 +98,12 @@ int RunTrace(const CommandLine& line) {
 }
 
 int RunBuild(const CommandLine& line) {
-    const FileBytes file = ReadFileBytes(line.files[0], kLargestScore);
-    if (!file.error.empty()) {
-        std::fprintf(stderr, "hsctool: cannot read %s: %s\n", line.files[0].c_str(), file.error.c_str());
-        return kExitFailed;
-    }
-    if (file.larger) {
-        std::fprintf(stderr, "hsctool: %s: more than %zu bytes, larger than any score\n", line.files[0].c_str(),
-                     kLargestScore);
-        return kExitFailed;
-    }
-    const std::string text(file.bytes.begin(), file.bytes.end());
-    const score::BuildResult built = score::Build(text);
-    if (!built.error.empty() || built.module.empty()) {
-        std::fprintf(stderr, "hsctool: %s: %s\n", line.files[0].c_str(),
-                     built.error.empty() ? "no module built" : built.error.c_str());
-        return kExitFailed;
-    }
-    const ModuleCheck check = CheckModule(built.module);
-    if (!check.error.empty()) {
-        std::fprintf(stderr, "hsctool: %s: %s\n", line.files[0].c_str(), check.error.c_str());
-        return kExitFailed;
-    }
+    const module_file::LoadResult built = module_file::BuildModule(line.files[0]);
+    if (!built.error.empty()) return Failed(built.error.c_str());
     try {
-        app_common::WriteWholeFile(line.files[1], built.module);
+        app_common::WriteWholeFile(line.files[1], built.module.bytes);
     } catch (const app_common::OutputError& e) {
-        return Failed(e);
+        return Failed(e.what());
     }
     return kExitDone;
 }
@@ -127,6 +113,14 @@ int RunDump(const CommandLine& line) {
     if (!module) return kExitFailed;
     TextOut out;
     out.Put(score::Dump(module->bytes));
+    return out.Finish();
+}
+
+int RunInfo(const CommandLine& line) {
+    const std::optional<CheckedModule> module = LoadModule(line.files[0]);
+    if (!module) return kExitFailed;
+    TextOut out;
+    out.Put(module_file::DescribeModule(*module));
     return out.Finish();
 }
 

@@ -1,11 +1,15 @@
 // hsctool's commands; each returns the exit status.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "app/hsctool/command_line.h"
+#include "tools/module_file/load.h"
 
 namespace hsctool {
+
+using module_file::CheckedModule;
 
 inline constexpr int kExitDone = 0;
 inline constexpr int kExitFailed = 1;
@@ -14,6 +18,10 @@ inline constexpr int kExitUsage = 2;
 // Before any work: whether the output file `path` can be written (exit 2
 // and the OS's reason on stderr when not).
 int CheckOutput(const std::string& path);
+
+// The module file `path`, read and checked; nullopt, with the reason on
+// stderr, when it cannot be read or is not a playable module.
+std::optional<CheckedModule> LoadModule(const std::string& path);
 
 int RunRender(const CommandLine& line);
 int RunPlay(const CommandLine& line);

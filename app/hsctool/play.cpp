@@ -7,7 +7,6 @@
 #include "app/common/process.h"
 #include "app/common/progress.h"
 #include "app/common/sound_queue.h"
-#include "app/hsctool/checked_module.h"
 #include "app/hsctool/commands.h"
 #include "app/hsctool/playback.h"
 #include "platform/music/music.h"

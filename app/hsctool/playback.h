@@ -8,15 +8,13 @@
 #include <span>
 #include <vector>
 
-#include "sim/opl2.h"
+#include "sim/opl2/opl2.h"
+#include "tools/module_file/check.h"
 
 namespace hsctool {
 
-// One timer tick, 1193182 / 65536 Hz.
-inline constexpr double kTickSeconds = 65536.0 / 1193182.0;
-
 // The music component's fade: 63 steps, one a tick.
-inline constexpr double kFadeSeconds = 63 * kTickSeconds;
+inline constexpr double kFadeSeconds = 63 * module_file::kTickSeconds;
 
 // StartMusic, then `seconds` of virtual time: the OPL2 samples (mono),
 // handed to `sink` as they are made, `sliceSeconds` at a time; a sink that

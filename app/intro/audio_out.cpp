@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/intro/sdl_library.h"
-#include "sim/opl2.h"
+#include "sim/opl2/opl2.h"
 
 namespace app {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "sim/keyboard_table.h"
+#include "sim/keyboard/keyboard.h"
 
 namespace app {
 namespace {

@@ -12,7 +12,7 @@
 namespace app {
 
 // Where a host key sits on the PC keyboard: its make code, after E0h or not
-// (a key of sim/keyboard_table.h).
+// (a key of sim/keyboard/key_table.h).
 struct HostKey {
     SDL_Scancode host;
     std::uint8_t make;

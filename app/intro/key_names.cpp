@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstdio>
 
-#include "sim/keyboard_table.h"
+#include "sim/keyboard/keyboard.h"
 
 namespace app {
 namespace {

@@ -9,7 +9,7 @@
 
 namespace app {
 
-// A key of sim/keyboard_table.h by its name, optionally after "shift+",
+// A key of sim/keyboard/key_table.h by its name, optionally after "shift+",
 // "ctrl+" or "alt+" (or with '-': "ctrl-c"), case not mattering; keypad
 // keys with Num Lock on. The word the keyboard interrupt stores, or none
 // for an unknown name or a combination that gives no key word.

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/common/output_file.h"
-#include "sim/opl2.h"
+#include "sim/opl2/opl2.h"
 
 namespace app {
 

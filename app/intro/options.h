@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "sim/opl2.h"
+#include "sim/opl2/opl2.h"
 #include "sim/types.h"
 
 namespace app {

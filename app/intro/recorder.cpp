@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "app/intro/png_writer.h"
-#include "sim/opl2.h"
+#include "sim/opl2/opl2.h"
 
 namespace app {
 namespace {

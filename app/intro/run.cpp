@@ -14,7 +14,7 @@
 #include "app/intro/recorder.h"
 #include "app/intro/video_out.h"
 #include "platform/sim/runner.h"
-#include "sim/vga_timing.h"
+#include "sim/vga/vga.h"
 
 namespace app {
 namespace {
@@ -129,7 +129,7 @@ void Output(Summary& summary, std::ostream& log, Write write) {
 
 }  // namespace
 
-Summary Run(const Options& options, Window* window, void (*program)(), std::ostream& log) {
+Summary Run(const Options& options, Window* window, const platform::Program& program, std::ostream& log) {
     std::optional<Recorder> recorder;
     std::optional<OplLogFile> oplLog;
     std::optional<VideoOut> video;

@@ -7,6 +7,7 @@
 #include "app/intro/options.h"
 #include "app/intro/summary.h"
 #include "app/intro/window.h"
+#include "platform/runtime.h"
 
 namespace app {
 
@@ -19,6 +20,6 @@ inline constexpr int kStatusSignal = 128;
 // Runs `program` with `window` (null: headless) until it ends, the time
 // limit passes or the simulation fails; notes and errors go to `log`.
 // Returns the final state; its `status` is what `intro` exits with.
-Summary Run(const Options& options, Window* window, void (*program)(), std::ostream& log);
+Summary Run(const Options& options, Window* window, const platform::Program& program, std::ostream& log);
 
 }  // namespace app

@@ -19,8 +19,8 @@ extern "C" {
 
 #include "app/common/output_file.h"
 #include "app/common/worker.h"
-#include "sim/opl2.h"
-#include "sim/vga_timing.h"
+#include "sim/opl2/opl2.h"
+#include "sim/vga/vga.h"
 
 namespace app {
 namespace {

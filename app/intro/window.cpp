@@ -12,7 +12,7 @@
 #include "app/common/output_file.h"
 #include "app/intro/host_keys.h"
 #include "app/intro/sdl_library.h"
-#include "sim/vga_timing.h"
+#include "sim/vga/vga.h"
 
 namespace app {
 namespace {

@@ -157,4 +157,7 @@ void Measure() {
 
 }  // namespace
 
-extern "C" [[noreturn]] void DosMain() { platform::RunProgram(Measure); }
+// The music's start-up stops the music on every way out.
+extern "C" [[noreturn]] void DosMain() {
+    platform::RunProgram(platform::MusicStartup, Measure);
+}

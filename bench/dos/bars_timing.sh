@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The raster bars' frame loop on DOS: runs BARSTIME.EXE in DOSBox (headless,
-# machine=vgaonly) at fixed 3000, 4000 and 7000 cycles, side by side, and
-# prints what each run measured: frames dropped in 700 and the slack before
-# the retrace. 3000 cycles is about a 386SX; 7000 a fast 386DX.
+# tools/dosbox/intro.conf.in) at fixed 3000, 4000 and 7000 cycles, side by
+# side, and prints what each run measured: frames dropped in 700 and the
+# slack before the retrace. 3000 cycles is about a 386SX; 7000 a fast 386DX.
 #   bench/dos/bars_timing.sh [BUILD_DIR]   (default build-dos, built if needed)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -14,13 +14,13 @@ fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-. "$root/tools/dosbox/conf.sh"
 
 run() {
   local cycles=$1 dir=$work/$1
   mkdir -p "$dir"
   cp "$exe" "$dir/"
-  dosbox_conf vgaonly "fixed $cycles" "$dir" "$dir" $'BARSTIME.EXE > BARS.TXT\nexit' >"$dir/dosbox.conf"
+  cmake -DOUTPUT="$dir/dosbox.conf" -DCYCLES="fixed $cycles" -DCAPTURES_DIR="$dir" -DMOUNT_DIR="$dir" \
+    -DAUTOEXEC=$'BARSTIME.EXE > BARS.TXT\nexit' -P "$root/tools/dosbox/dosbox.cmake"
   # 700 frames take 10 s of DOSBox's own time; a run that drops every other
   # frame takes 20 s.
   SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy HOME=$dir \

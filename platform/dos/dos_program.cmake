@@ -19,7 +19,6 @@ set(QVN_DOS_SIZE_LIMIT 16384)  # bytes; the packed data keeps INTRO.EXE near 11 
 
 file(GLOB DOS_LAYER_SOURCES CONFIGURE_DEPENDS
      ${QVN_DOS_DIR}/*.cpp ${QVN_DOS_DIR}/*.S)
-list(REMOVE_ITEM DOS_LAYER_SOURCES ${QVN_DOS_DIR}/main.cpp)
 file(GLOB DOS_INTRO_SOURCES CONFIGURE_DEPENDS
      ${PROJECT_SOURCE_DIR}/intro/*.cpp
      ${PROJECT_SOURCE_DIR}/effects/*.cpp
@@ -31,8 +30,9 @@ set(DOS_SIZE_SCRIPT ${QVN_DOS_DIR}/report_size.cmake)
 
 # qvn_dos_program(TARGET EXE_NAME ENTRY_SOURCE...): a real-mode MZ program
 # of the intro's code and this layer, entered through DosMain in the given
-# sources, written to ${CMAKE_BINARY_DIR}/dos/EXE_NAME. INTRO.EXE is one;
-# test builds (tests/dos) are others.
+# sources (the program's own, in its folder), written to
+# ${CMAKE_BINARY_DIR}/dos/EXE_NAME. INTRO.EXE is one (intro/dos); test
+# builds (tests/dos) and benchmarks (bench/dos) are others.
 function(qvn_dos_program target exe_name)
   add_executable(${target} ${DOS_LAYER_SOURCES} ${DOS_INTRO_SOURCES} ${QVN_DOS_DATA_SOURCES} ${ARGN})
   add_dependencies(${target} ${QVN_DOS_DATA_TARGET})
@@ -43,6 +43,7 @@ function(qvn_dos_program target exe_name)
   set_source_files_properties(${QVN_DOS_DATA_SOURCES} DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
                               PROPERTIES COMPILE_OPTIONS -fno-lto)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${QVN_GENERATED_DIR})
+  target_link_libraries(${target} PRIVATE formats)
   target_compile_definitions(${target} PRIVATE NDEBUG)
   target_compile_options(${target} PRIVATE
       $<$<COMPILE_LANGUAGE:CXX>:${QVN_DOS_CODE_FLAGS} ${QVN_WARNINGS}>

@@ -5,21 +5,25 @@
 
 #include <cstdint>
 
-#include "platform/music/opl2.h"
+#include "formats/opl2_registers.h"
 
 namespace platform::fade {
 
 inline constexpr std::uint8_t kMaxLevel = 63;
 
+// The fields of a 40h register value, the same for every operator.
+inline constexpr formats::ByteField kKeyScaleLevel = formats::Opl2Registers::OpKeyScaleLevel(0);
+inline constexpr formats::ByteField kAttenuation = formats::Opl2Registers::OpTotalLevel(0);
+
 constexpr std::uint8_t Attenuation(std::uint8_t a, std::uint8_t f) {
-    constexpr unsigned kTop = opl2::kMaxAttenuation;
+    constexpr unsigned kTop = kAttenuation.Max();
     return static_cast<std::uint8_t>(kTop - (kTop - a) * (kMaxLevel - f) / kMaxLevel);
 }
 
 // A 40h register value with its attenuation faded and its KSL bits kept.
 constexpr std::uint8_t Level(std::uint8_t level, std::uint8_t f) {
-    return static_cast<std::uint8_t>((level & opl2::kKeyScaleLevelBits) |
-                                     Attenuation(level & opl2::kAttenuationBits, f));
+    return static_cast<std::uint8_t>((level & kKeyScaleLevel.Mask()) |
+                                     Attenuation(level & kAttenuation.Mask(), f));
 }
 
 static_assert(Attenuation(17, 0) == 17 && Attenuation(0, kMaxLevel) == 63);

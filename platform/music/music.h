@@ -16,10 +16,11 @@
 
 namespace platform {
 
-// Start-up step, once, after the console: writes "- " and the version
-// banner as one line when the last word of the command tail is exactly
-// "/#", and registers StopMusic as an exit procedure so that the chip is
-// silent and vector 1Ch is back on every way out.
+// The start-up work of a program that plays music (its platform::Program's
+// `startup`, or part of it), after the console's start-up: writes "- "
+// and the version banner as one line when the last word of the command
+// tail is exactly "/#", and registers StopMusic as an exit procedure so
+// that the chip is silent and vector 1Ch is back on every way out.
 void MusicStartup();
 
 // Silences and resets all nine channels, fade level 0, fade request

@@ -1,16 +1,29 @@
 #include "platform/music/player.h"
 
+#include "formats/opl2_registers.h"
 #include "platform/music/fade.h"
 #include "platform/music/opl2.h"
 
 namespace platform::hsc {
 namespace {
 
+using namespace formats::hsc;
+using Regs = formats::Opl2Registers;
 using opl2::Write;
 
-constexpr std::uint8_t Reg(std::uint8_t base, int offset) {
-    return static_cast<std::uint8_t>(base + offset);
-}
+// F-numbers of C, C#, ... B.
+constexpr std::array<std::uint16_t, kNotesPerOctave> kNoteFrequency = {
+    363, 385, 408, 432, 458, 485, 514, 544, 577, 611, 647, 686};
+
+// The fade-in counter an 03 effect sets.
+constexpr std::uint8_t kFadeInStart = 31;
+
+// Both operators heard (byte 8 is the channel's C0h value).
+constexpr bool IsAdditive(Instrument r) { return (r[kFeedbackConnection] & Regs::ChAdditive(0).Mask()) != 0; }
+
+// The level bytes as the chip takes them.
+constexpr std::uint8_t CarrierLevel(Instrument r) { return KeyScaleCoding(r[kCarrierLevel]); }
+constexpr std::uint8_t ModulatorLevel(Instrument r) { return KeyScaleCoding(r[kModulatorLevel]); }
 
 Instrument InstrumentOf(const Player& p, int c) {
     return InstrumentAt(p.module, p.channels[c].instrument);
@@ -23,12 +36,12 @@ bool ModulatorHeard(const Player& p, int c) {
 }
 
 void WriteCarrierLevel(const Player& p, int c) {
-    Write(Reg(opl2::kLevel, opl2::CarrierOffset(c)), fade::Level(p.channels[c].carrierLevel, p.fade));
+    Write(Regs::Op(Regs::kLevel, Regs::CarrierOffset(c)), fade::Level(p.channels[c].carrierLevel, p.fade));
 }
 
 void WriteModulatorLevel(const Player& p, int c) {
     const std::uint8_t level = p.channels[c].modulatorLevel;
-    Write(Reg(opl2::kLevel, opl2::ModulatorOffset(c)),
+    Write(Regs::Op(Regs::kLevel, Regs::ModulatorOffset(c)),
           ModulatorHeard(p, c) ? fade::Level(level, p.fade) : level);
 }
 
@@ -43,27 +56,27 @@ void SetModulatorLevel(Player& p, int c, std::uint8_t level) {
 }
 
 std::uint8_t WithAttenuation(std::uint8_t level, int attenuation) {
-    return static_cast<std::uint8_t>((level & opl2::kKeyScaleLevelBits) | attenuation);
+    return static_cast<std::uint8_t>((level & fade::kKeyScaleLevel.Mask()) | attenuation);
 }
 
 void SetInstrument(Player& p, int c, std::uint8_t number) {
     ChannelState& ch = p.channels[c];
     ch.instrument = number;
     const Instrument r = InstrumentAt(p.module, number);
-    const int car = opl2::CarrierOffset(c);
-    const int mod = opl2::ModulatorOffset(c);
+    const int car = Regs::CarrierOffset(c);
+    const int mod = Regs::ModulatorOffset(c);
     // Key off on the chip only: the channel keeps its last B0h value, which
     // a later slide or key off writes again.
-    Write(Reg(opl2::kKeyBlock, c), 0);
-    Write(Reg(opl2::kFeedbackConnection, c), FeedbackConnection(r));
-    Write(Reg(opl2::kCharacteristic, car), CarrierCharacteristic(r));
-    Write(Reg(opl2::kCharacteristic, mod), ModulatorCharacteristic(r));
-    Write(Reg(opl2::kAttackDecay, car), CarrierAttackDecay(r));
-    Write(Reg(opl2::kAttackDecay, mod), ModulatorAttackDecay(r));
-    Write(Reg(opl2::kSustainRelease, car), CarrierSustainRelease(r));
-    Write(Reg(opl2::kSustainRelease, mod), ModulatorSustainRelease(r));
-    Write(Reg(opl2::kWaveform, car), CarrierWaveform(r));
-    Write(Reg(opl2::kWaveform, mod), ModulatorWaveform(r));
+    Write(Regs::Ch(Regs::kKeyBlock, c), 0);
+    Write(Regs::Ch(Regs::kFeedbackConnection, c), r[kFeedbackConnection]);
+    Write(Regs::Op(Regs::kCharacteristic, car), r[kCarrierCharacteristic]);
+    Write(Regs::Op(Regs::kCharacteristic, mod), r[kModulatorCharacteristic]);
+    Write(Regs::Op(Regs::kAttackDecay, car), r[kCarrierAttackDecay]);
+    Write(Regs::Op(Regs::kAttackDecay, mod), r[kModulatorAttackDecay]);
+    Write(Regs::Op(Regs::kSustainRelease, car), r[kCarrierSustainRelease]);
+    Write(Regs::Op(Regs::kSustainRelease, mod), r[kModulatorSustainRelease]);
+    Write(Regs::Op(Regs::kWaveform, car), r[kCarrierWaveform]);
+    Write(Regs::Op(Regs::kWaveform, mod), r[kModulatorWaveform]);
     SetCarrierLevel(p, c, CarrierLevel(r));
     SetModulatorLevel(p, c, ModulatorLevel(r));
 }
@@ -71,10 +84,9 @@ void SetInstrument(Player& p, int c, std::uint8_t number) {
 // The channel's F-number to A0h and to bits 0-1 of B0h, key and block kept.
 void WriteFrequency(Player& p, int c) {
     ChannelState& ch = p.channels[c];
-    Write(Reg(opl2::kFrequencyLow, c), static_cast<std::uint8_t>(ch.frequency));
-    ch.keyBlock = static_cast<std::uint8_t>((ch.keyBlock & ~opl2::kFrequencyHighBits) |
-                                            ((ch.frequency >> 8) & opl2::kFrequencyHighBits));
-    Write(Reg(opl2::kKeyBlock, c), ch.keyBlock);
+    Write(Regs::Ch(Regs::kFrequencyLow, c), Regs::ChFrequencyLow(c).Bits(ch.frequency));
+    ch.keyBlock = Regs::ChFrequencyHigh(c).Set(ch.keyBlock, ch.frequency >> 8);
+    Write(Regs::Ch(Regs::kKeyBlock, c), ch.keyBlock);
 }
 
 void Slide(Player& p, int c, int delta, bool withNote) {
@@ -105,11 +117,13 @@ void ApplyEffect(Player& p, int c, Cell cell, bool& rowBreak) {
                 default: break;
             }
             break;
-        case kEffectSlideUp: Slide(p, c, x, cell.note != 0); break;
-        case kEffectSlideDown: Slide(p, c, -x, cell.note != 0); break;
+        case kEffectSlideUp: Slide(p, c, x, cell.note != kNoNote); break;
+        case kEffectSlideDown: Slide(p, c, -x, cell.note != kNoNote); break;
         case kEffectFeedback:
-            Write(Reg(opl2::kFeedbackConnection, c),
-                  static_cast<std::uint8_t>((FeedbackConnection(r) & opl2::kAdditive) + (x << 1)));
+            Write(Regs::Ch(Regs::kFeedbackConnection, c),
+                  // x is not cut to the field's 3 bits: 8-15 set bit 4 as well.
+                  static_cast<std::uint8_t>((r[kFeedbackConnection] & Regs::ChAdditive(c).Mask()) +
+                                            (x << Regs::ChFeedback(c).firstBit)));
             break;
         case kEffectCarrierLevel: SetCarrierLevel(p, c, WithAttenuation(CarrierLevel(r), 4 * x)); break;
         case kEffectModulatorLevel:
@@ -137,41 +151,42 @@ void ApplyFadeIn(Player& p, int c) {
 }
 
 // BDh bit of the drum that a rhythm-mode note on channel 6, 7 or 8 strikes.
-constexpr std::array<std::uint8_t, 3> kDrumBit = {opl2::kBassDrum, opl2::kHiHat, opl2::kTopCymbal};
+constexpr std::array<std::uint8_t, 3> kDrumBit = {Regs::BassDrum().Mask(), Regs::HiHat().Mask(),
+                                                  Regs::TopCymbal().Mask()};
 
 void PlayNote(Player& p, int c, int n) {
     ChannelState& ch = p.channels[c];
     const int octave = n / kNotesPerOctave;
-    if (n == kKeyOffNote || octave > kHighestOctave) {
-        ch.keyBlock = static_cast<std::uint8_t>(ch.keyBlock & ~opl2::kKeyOn);
-        Write(Reg(opl2::kKeyBlock, c), ch.keyBlock);
+    if (n == kKeyOffNote - kFirstNote || octave >= kOctaves) {
+        ch.keyBlock = Regs::ChKeyOn(c).Set(ch.keyBlock, 0);
+        Write(Regs::Ch(Regs::kKeyBlock, c), ch.keyBlock);
         return;
     }
     ch.frequency = static_cast<std::uint16_t>(kNoteFrequency[n % kNotesPerOctave] +
-                                              FineTune(InstrumentOf(p, c)) + ch.slide);
+                                              Extract(InstrumentOf(p, c), kFineTune) + ch.slide);
     const bool drum = p.rhythm && c >= 6;
-    Write(Reg(opl2::kKeyBlock, c), 0);
-    Write(Reg(opl2::kFrequencyLow, c), static_cast<std::uint8_t>(ch.frequency));
-    ch.keyBlock = static_cast<std::uint8_t>((drum ? 0 : opl2::kKeyOn) | (octave << 2) |
-                                            ((ch.frequency >> 8) & opl2::kFrequencyHighBits));
-    Write(Reg(opl2::kKeyBlock, c), ch.keyBlock);
+    Write(Regs::Ch(Regs::kKeyBlock, c), 0);
+    Write(Regs::Ch(Regs::kFrequencyLow, c), Regs::ChFrequencyLow(c).Bits(ch.frequency));
+    ch.keyBlock = static_cast<std::uint8_t>(Regs::ChKeyOn(c).Bits(!drum) | Regs::ChBlock(c).Bits(octave) |
+                                            Regs::ChFrequencyHigh(c).Bits(ch.frequency >> 8));
+    Write(Regs::Ch(Regs::kKeyBlock, c), ch.keyBlock);
     if (drum) {
         const std::uint8_t bit = kDrumBit[c - 6];
-        Write(opl2::kRhythm, static_cast<std::uint8_t>(p.drums & ~bit));
-        p.drums = static_cast<std::uint8_t>(p.drums | bit | opl2::kRhythmMode);
+        Write(Regs::kRhythm, static_cast<std::uint8_t>(p.drums & ~bit));
+        p.drums = static_cast<std::uint8_t>(p.drums | bit | Regs::RhythmMode().Mask());
     }
-    if (p.rhythm) Write(opl2::kRhythm, p.drums);
+    if (p.rhythm) Write(Regs::kRhythm, p.drums);
 }
 
 void PlayCell(Player& p, int c, Cell cell, bool& rowBreak) {
     if (IsInstrumentSet(cell)) {
-        SetInstrument(p, c, cell.effect & kInstrumentNumberBits);
+        SetInstrument(p, c, InstrumentNumber(cell));
         return;
     }
-    if (cell.note != 0) p.channels[c].slide = 0;
+    if (cell.note != kNoNote) p.channels[c].slide = 0;
     ApplyEffect(p, c, cell, rowBreak);
     if (p.fadeIn > 0) ApplyFadeIn(p, c);
-    if (cell.note != 0) PlayNote(p, c, cell.note - 1);
+    if (cell.note != kNoNote) PlayNote(p, c, cell.note - kFirstNote);
 }
 
 // The pattern at the current song position, after jumps and the end mark.
@@ -198,27 +213,30 @@ void PlayRow(Player& p) {
 
 void SilenceChip() {
     for (int c = 0; c < kChannels; ++c) {
-        const int ops[2] = {opl2::ModulatorOffset(c), opl2::CarrierOffset(c)};
-        for (int op : ops) Write(Reg(opl2::kLevel, op), opl2::kMaxAttenuation);
-        for (int op : ops) Write(Reg(opl2::kSustainRelease, op), opl2::kFastestRelease);
-        Write(Reg(opl2::kKeyBlock, c), 0);
-        Write(Reg(opl2::kFrequencyLow, c), 0);
-        Write(Reg(opl2::kFeedbackConnection, c), 0);
+        const int ops[2] = {Regs::ModulatorOffset(c), Regs::CarrierOffset(c)};
+        // Greatest attenuation, fastest release; the other fields 0.
+        for (int op : ops) Write(Regs::Op(Regs::kLevel, op), Regs::OpTotalLevel(op).Mask());
+        for (int op : ops) Write(Regs::Op(Regs::kSustainRelease, op), Regs::OpReleaseRate(op).Mask());
+        Write(Regs::Ch(Regs::kKeyBlock, c), 0);
+        Write(Regs::Ch(Regs::kFrequencyLow, c), 0);
+        Write(Regs::Ch(Regs::kFeedbackConnection, c), 0);
         for (int op : ops) {
-            Write(Reg(opl2::kCharacteristic, op), 0);
-            Write(Reg(opl2::kAttackDecay, op), 0);
-            Write(Reg(opl2::kWaveform, op), 0);
+            Write(Regs::Op(Regs::kCharacteristic, op), 0);
+            Write(Regs::Op(Regs::kAttackDecay, op), 0);
+            Write(Regs::Op(Regs::kWaveform, op), 0);
         }
     }
-    Write(opl2::kRhythm, 0);
+    Write(Regs::kRhythm, 0);
 }
 
 void StartPlayer(Player& player, const std::uint8_t* module) {
     player = Player{};
     player.module = module;
-    Write(opl2::kTest, opl2::kWaveformSelectEnable);
-    Write(opl2::kNoteSelect, opl2::kCsmMode);
-    Write(opl2::kRhythm, 0);
+    Write(Regs::kTest, Regs::WaveformSelectEnable().Bits(1));
+    // CSM mode, as the module's start writes it; it does nothing while timer
+    // 1 is stopped, which the player never starts.
+    Write(Regs::kNoteSelect, Regs::CsmMode().Bits(1));
+    Write(Regs::kRhythm, 0);
     for (int c = 0; c < kChannels; ++c) SetInstrument(player, c, static_cast<std::uint8_t>(c));
 }
 

@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/music/hsc_module.h"
+#include "formats/hsc_layout.h"
 
 namespace platform::hsc {
 
@@ -23,13 +23,13 @@ struct Player {
     const std::uint8_t* module = nullptr;
     std::uint8_t position = 0;  // song position 0-49
     std::uint8_t row = 0;
-    std::uint8_t speed = kStartSpeed;
+    std::uint8_t speed = formats::hsc::kStartSpeed;
     std::uint8_t wait = 1;  // ticks until the next row
     std::uint8_t fadeIn = 0;
     bool rhythm = false;
     std::uint8_t drums = 0;  // remembered BDh value
     std::uint8_t fade = 0;   // fade level 0-63
-    std::array<ChannelState, kChannels> channels{};
+    std::array<ChannelState, formats::hsc::kChannels> channels{};
 };
 
 // Every channel keyed off, its frequency and operator settings cleared

@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "platform/hw.h"
-#include "platform/sim/runner.h"
+#include "platform/sim/current_machine.h"
 #include "platform/sim/stack.h"
 
 namespace hw {

@@ -4,22 +4,15 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/runtime.h"
+#include "platform/sim/current_machine.h"
 #include "sim/machine.h"
 
 namespace platform::sim_target {
 
-// Thrown by hw::EndProgram on the host to unwind to the runner; caught only
-// by RunOnMachine (app/ and tests call that).
-struct ProgramExit {
-    std::uint8_t exitCode = 0;
-};
-
-// The machine the hw calls of this thread go to.
-sim::Machine& CurrentMachine();
-
 // Runs `program` through the run time on `machine` until it ends; returns the
 // exit code. The machine must not have run a program before.
-std::uint8_t RunOnMachine(sim::Machine& machine, void (*program)());
+std::uint8_t RunOnMachine(sim::Machine& machine, const platform::Program& program);
 
 // Runs `body` with hw calls going to `machine`, without the run time (for
 // tests of single routines). A program end inside returns its exit code;

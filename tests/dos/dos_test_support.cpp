@@ -12,14 +12,16 @@ constexpr Milliseconds kSimulationTimeout(60000);
 }  // namespace
 
 int RunSimulatedIntro(const std::vector<std::string>& options, const std::filesystem::path& folder) {
-    Launch launch;
+    test_support::Launch launch;
     launch.argv = {QVN_HOST_INTRO, "--headless"};
     launch.argv.insert(launch.argv.end(), options.begin(), options.end());
     launch.workingDirectory = folder;
-    launch.output = folder / "intro.log";
-    const auto status = RunProcess(launch, kSimulationTimeout);
-    if (!status) throw std::runtime_error("the simulated intro did not end");
-    return *status;
+    launch.out = test_support::Output::AppendedTo(folder / "intro.log");
+    launch.err = test_support::Output::WithStandardOutput();
+    launch.timeout = kSimulationTimeout;
+    const auto result = test_support::Run(launch);
+    if (result.timedOut) throw std::runtime_error("the simulated intro did not end");
+    return result.status;
 }
 
 }  // namespace dostest

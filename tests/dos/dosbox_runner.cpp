@@ -3,36 +3,20 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
+#include <regex>
 #include <stdexcept>
+
+#include "tests/support/files.h"
 
 namespace dostest {
 namespace {
 
-std::string Slurp(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+constexpr test_support::Milliseconds kConfigurationTimeout(30000);
 
-void Spit(const std::filesystem::path& path, const std::string& text) {
+void WriteFile(const std::filesystem::path& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
     if (!out) throw std::runtime_error("cannot write " + path.string());
-}
-
-void Replace(std::string& text, const std::string& placeholder, const std::string& value) {
-    auto at = text.find(placeholder);
-    if (at == std::string::npos) throw std::runtime_error("the DOSBox template has no " + placeholder);
-    for (; at != std::string::npos; at = text.find(placeholder, at + value.size())) {
-        text.replace(at, placeholder.size(), value);
-    }
-}
-
-std::string ThreeDigits(int value) {
-    std::string text = std::to_string(value);
-    return std::string(3 - text.size(), '0') + text;
 }
 
 }  // namespace
@@ -44,21 +28,18 @@ DosBox::DosBox(const DosBoxSetup& setup) {
     folder_ = pattern;
     for (const auto& dir : {Drive(), Captures(), folder_ / "home"}) std::filesystem::create_directory(dir);
 
-    for (const auto& program : setup.programs) {
-        std::filesystem::copy_file(program, Drive() / program.filename());
-    }
+    std::vector<std::filesystem::path> programs = setup.programs;
+    programs.push_back(QVN_DOSBOX_EXIT_CODE_BATCH);
+    for (const auto& program : programs) std::filesystem::copy_file(program, Drive() / program.filename());
     std::string batch = "@echo off\r\n";
     for (const auto& line : setup.batch) batch += line + "\r\n";
-    Spit(Drive() / "RUN.BAT", batch);
+    WriteFile(Drive() / "RUN.BAT", batch);
 
-    std::string config = Slurp(QVN_DOSBOX_TEMPLATE);
-    if (config.empty()) throw std::runtime_error("cannot read " QVN_DOSBOX_TEMPLATE);
-    Replace(config, "@MACHINE@", setup.machine);
-    Replace(config, "@CYCLES@", setup.cycles);
-    Replace(config, "@CAPTURES_DIR@", Captures().string());
-    Replace(config, "@MOUNT_DIR@", Drive().string());
-    Replace(config, "@AUTOEXEC@", "call RUN.BAT\nexit");
-    Spit(folder_ / "dosbox.conf", config);
+    test_support::OutputOf({.argv = {QVN_CMAKE, "-DOUTPUT=" + (folder_ / "dosbox.conf").string(),
+                                     "-DCYCLES=" + setup.cycles, "-DCAPTURES_DIR=" + Captures().string(),
+                                     "-DMOUNT_DIR=" + Drive().string(), "-DAUTOEXEC=call RUN.BAT\nexit", "-P",
+                                     QVN_DOSBOX_CONF_SCRIPT},
+                            .timeout = kConfigurationTimeout});
 }
 
 DosBox::~DosBox() {
@@ -70,7 +51,7 @@ DosBox::~DosBox() {
 }
 
 void DosBox::Start(const XvfbSession* display) {
-    Launch launch;
+    test_support::Launch launch;
     // Line-buffered output: the tests read DOSBox's messages while it runs.
     launch.argv = {"stdbuf", "-oL", "-eL", QVN_DOSBOX, "-conf", (folder_ / "dosbox.conf").string()};
     launch.environment = {"HOME=" + (folder_ / "home").string(), "SDL_AUDIODRIVER=dummy"};
@@ -82,8 +63,9 @@ void DosBox::Start(const XvfbSession* display) {
         launch.unset = {"DISPLAY"};
     }
     launch.workingDirectory = folder_;
-    launch.output = folder_ / "dosbox.log";
-    process_ = std::make_unique<Process>(launch);
+    launch.out = test_support::Output::AppendedTo(folder_ / "dosbox.log");
+    launch.err = test_support::Output::WithStandardOutput();
+    process_ = std::make_unique<test_support::Process>(launch);
 }
 
 bool DosBox::WaitForExit(Milliseconds timeout) {
@@ -95,13 +77,13 @@ bool DosBox::WaitForExit(Milliseconds timeout) {
 
 bool DosBox::Running() { return process_ && process_->Running(); }
 
-std::string DosBox::Log() const { return Slurp(folder_ / "dosbox.log"); }
+std::string DosBox::Log() const { return test_support::ReadFile(folder_ / "dosbox.log"); }
 
 std::optional<std::string> DosBox::DriveFile(const std::string& name) const {
     // DOSBox writes new files in upper case.
     const auto path = Drive() / name;
     if (!std::filesystem::exists(path)) return std::nullopt;
-    return Slurp(path);
+    return test_support::ReadFile(path);
 }
 
 std::vector<std::filesystem::path> DosBox::CaptureFiles(const std::string& extension) const {
@@ -113,27 +95,15 @@ std::vector<std::filesystem::path> DosBox::CaptureFiles(const std::string& exten
     return files;
 }
 
-std::vector<std::string> RunAndRecordExitCode(const std::string& command, const std::string& name,
-                                              const std::string& tag) {
-    std::vector<std::string> lines = {command};
-    for (int code = 255; code >= 1; --code) {
-        lines.push_back("if errorlevel " + std::to_string(code) + " goto " + tag + ThreeDigits(code));
-    }
-    lines.push_back("echo 0> " + name);
-    lines.push_back("goto " + tag + "END");
-    for (int code = 255; code >= 1; --code) {
-        lines.push_back(":" + tag + ThreeDigits(code));
-        lines.push_back("echo " + std::to_string(code) + "> " + name);
-        lines.push_back("goto " + tag + "END");
-    }
-    lines.push_back(":" + tag + "END");
-    return lines;
+std::vector<std::string> RunAndRecordExitCode(const std::string& command, const std::string& name) {
+    return {command, "call EXITCODE.BAT " + name};
 }
 
 std::optional<int> RecordedExitCode(const DosBox& dosbox, const std::string& name) {
     const auto text = dosbox.DriveFile(name);
-    if (!text) return std::nullopt;
-    return std::stoi(*text);
+    std::smatch match;
+    if (!text || !std::regex_match(*text, match, std::regex("exit code ([0-9]+)\r\n"))) return std::nullopt;
+    return std::stoi(match[1].str());
 }
 
 }  // namespace dostest

@@ -1,8 +1,8 @@
-// One DOSBox 0.74 run in a folder of its own: drive C: with the programs and
-// a batch file, a captures folder, a home folder (DOSBox writes its own
-// settings there) and the configuration filled in from the one template
-// (tools/dosbox/intro.conf.in). Headless (SDL's dummy drivers) or in a
-// window on a test's Xvfb display.
+// One DOSBox 0.74 run in a folder of its own: drive C: with the programs,
+// EXITCODE.BAT and a batch file, a captures folder, a home folder (DOSBox
+// writes its own settings there) and the configuration filled in from the
+// one template (tools/dosbox/intro.conf.in, by tools/dosbox/dosbox.cmake).
+// Headless (SDL's dummy drivers) or in a window on a test's Xvfb display.
 #pragma once
 
 #include <filesystem>
@@ -11,17 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/dos/process.h"
 #include "tests/dos/xvfb_session.h"
+#include "tests/support/process.h"
 
 namespace dostest {
 
 struct DosBoxSetup {
-    std::string machine = "vgaonly";
-    // Fixed cycles rather than max: the emulated machine then runs at one
-    // speed whatever else the host is doing, and the bars drop no frame
-    // from about 7000 up.
-    std::string cycles = "fixed 30000";
+    std::string cycles;  // e.g. "fixed 3000"; empty: the template's
     std::vector<std::filesystem::path> programs;  // copied onto C: under their file names
     std::vector<std::string> batch;               // RUN.BAT, run after "@echo off"
 };
@@ -53,17 +49,13 @@ public:
 
 private:
     std::filesystem::path folder_;
-    std::unique_ptr<Process> process_;
+    std::unique_ptr<test_support::Process> process_;
     bool keep_ = false;
 };
 
-// Batch lines that run `command` and write its exit code, in decimal, to the
-// file `name` on C:. DOSBox applies a redirection even on an IF whose test is
-// false, so the code is found by a descending chain of "if errorlevel N goto"
-// with one redirected echo per label. `tag` (at most 4 letters) keeps the
-// labels of several chains in one batch file apart.
-std::vector<std::string> RunAndRecordExitCode(const std::string& command, const std::string& name,
-                                              const std::string& tag);
+// Batch lines that run `command` and have EXITCODE.BAT write its exit code
+// to the file `name` on C:.
+std::vector<std::string> RunAndRecordExitCode(const std::string& command, const std::string& name);
 // The exit code that those lines wrote; nullopt when the file is missing.
 std::optional<int> RecordedExitCode(const DosBox& dosbox, const std::string& name);
 

@@ -9,11 +9,17 @@ namespace {
 constexpr Milliseconds kWindowTimeout(20000);
 constexpr Milliseconds kScreenshotTimeout(5000);
 constexpr Milliseconds kPoll(20);
+// DOSBox drops keys sent right after its window appears: the first capture
+// key worked 1.5 s later.
+constexpr Milliseconds kKeysReadyAfterWindow(1500);
 
 }  // namespace
 
-DosBoxWindow::DosBoxWindow(const XvfbSession& display, DosBox& dosbox)
-    : display_(display), dosbox_(dosbox), window_(display.WaitForWindow("DOSBox", kWindowTimeout)) {}
+DosBoxWindow::DosBoxWindow(DosBox& dosbox) : display_(dosbox.Folder()), dosbox_(dosbox) {
+    dosbox_.Start(&display_);
+    window_ = display_.WaitForWindow("DOSBox", kWindowTimeout);
+    std::this_thread::sleep_for(kKeysReadyAfterWindow);
+}
 
 bool DosBoxWindow::Press(const std::vector<std::string>& keys) {
     const auto deadline = std::chrono::steady_clock::now() + kWindowTimeout;

@@ -1,5 +1,5 @@
-// DOSBox's window on a test's Xvfb display: keys sent to it and screenshots
-// (Ctrl+F5) read back from its captures folder.
+// DOSBox in a window on an Xvfb display of the run's own: keys sent to it and
+// screenshots (Ctrl+F5) read back from its captures folder.
 #pragma once
 
 #include <optional>
@@ -14,8 +14,9 @@ namespace dostest {
 
 class DosBoxWindow {
 public:
-    // Waits for the window of a started DOSBox; throws when it does not come.
-    DosBoxWindow(const XvfbSession& display, DosBox& dosbox);
+    // Starts the display and DOSBox on it, and waits for the window and
+    // then until DOSBox takes keys; throws when the window does not come.
+    explicit DosBoxWindow(DosBox& dosbox);
 
     // Sends the keys; false when DOSBox has ended. DOSBox may make a new
     // window when the emulated screen changes mode: keys that find the
@@ -27,13 +28,9 @@ public:
     bool RequestScreenshot() { return Press({"ctrl", "F5"}); }
 
 private:
-    const XvfbSession& display_;
+    XvfbSession display_;
     DosBox& dosbox_;
     std::string window_;
 };
-
-// DOSBox drops keys sent right after its window appears: the first capture
-// key worked 1.5 s later.
-inline constexpr Milliseconds kKeysReadyAfterWindow(1500);
 
 }  // namespace dostest

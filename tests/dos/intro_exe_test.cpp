@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <ostream>
 #include <sstream>
-#include <thread>
 
 #include "tests/dos/dos_test_support.h"
 #include "tests/dos/dosbox_window.h"
@@ -35,8 +34,8 @@ TEST(IntroExe, KeyWaitingAtStartEndsTheBarsAndExitsWithZero) {
     setup.programs = {IntroExe(), Helper("KEY.COM"), Helper("KEYS.COM"), Helper("VEC1C.COM")};
     // Two keys typed ahead: the bars take the first, the second is left for DOS.
     setup.batch = {"VEC1C > BEFORE.TXT", "KEY ab"};
-    Append(setup.batch, RunAndRecordExitCode("INTRO.EXE", "EXIT.TXT", "INTR"));
-    Append(setup.batch, RunAndRecordExitCode("KEYS", "KEYS.TXT", "KEYS"));
+    Append(setup.batch, RunAndRecordExitCode("INTRO.EXE", "EXIT.TXT"));
+    Append(setup.batch, RunAndRecordExitCode("KEYS", "KEYS.TXT"));
     setup.batch.push_back("VEC1C > AFTER.TXT");
     DosBox dosbox(setup);
     KeepOnFailure keep(dosbox);
@@ -92,7 +91,7 @@ TEST_P(BannerLine, StandsAtTheCursorBeforeTheFadeWhenTheLastWordIsTheSwitch) {
     setup.programs = {IntroExe(), Helper("KEY.COM"), Helper("SNAP.COM"), Helper("PAGE.COM")};
     // cls: the cursor at the top left in colour 07h, the rest of the screen blank.
     setup.batch = {"cls", "SNAP", "KEY x"};
-    Append(setup.batch, RunAndRecordExitCode(std::string("INTRO.EXE ") + param.commandTail, "EXIT.TXT", "INTR"));
+    Append(setup.batch, RunAndRecordExitCode(std::string("INTRO.EXE ") + param.commandTail, "EXIT.TXT"));
     setup.batch.push_back("PAGE > PAGE.BIN");
     DosBox dosbox(setup);
     KeepOnFailure keep(dosbox);
@@ -130,7 +129,7 @@ TEST(IntroExe, CtrlBreakDuringTheBarsExitsWith255AndGivesTheTickVectorBack) {
     // TICKS.COM does at its tick what the keyboard BIOS does for Ctrl-Break:
     // xdotool cannot deliver Ctrl-Break to DOSBox 0.74.
     setup.batch = {"VEC1C > BEFORE.TXT", "TICKS " + std::to_string(kTicksIntoTheBars) + " B"};
-    Append(setup.batch, RunAndRecordExitCode("INTRO.EXE", "EXIT.TXT", "INTR"));
+    Append(setup.batch, RunAndRecordExitCode("INTRO.EXE", "EXIT.TXT"));
     setup.batch.push_back("VEC1C > AFTER.TXT");
     DosBox dosbox(setup);
     KeepOnFailure keep(dosbox);
@@ -147,14 +146,11 @@ TEST(IntroExe, CtrlCFromTheKeyboardDuringTheBarsExitsWith255) {
     setup.programs = {IntroExe(), Helper("VEC1C.COM")};
     // cls: the DOSBox banner's colours would pass for bars while they fade.
     setup.batch = {"cls", "VEC1C > BEFORE.TXT"};
-    Append(setup.batch, RunAndRecordExitCode("INTRO.EXE", "EXIT.TXT", "INTR"));
+    Append(setup.batch, RunAndRecordExitCode("INTRO.EXE", "EXIT.TXT"));
     setup.batch.push_back("VEC1C > AFTER.TXT");
     DosBox dosbox(setup);
     KeepOnFailure keep(dosbox);
-    XvfbSession display(dosbox.Folder());
-    dosbox.Start(&display);
-    DosBoxWindow window(display, dosbox);
-    std::this_thread::sleep_for(kKeysReadyAfterWindow);
+    DosBoxWindow window(dosbox);
 
     // With no key the bars run on: Ctrl+C goes in once a screenshot shows them.
     bool bars = false;
@@ -176,7 +172,7 @@ TEST(IntroExe, CtrlCFromTheKeyboardDuringTheBarsExitsWith255) {
 // The offset of the faulting div in DIVZERO.EXE: its code starts at offset 0
 // of the program's segment, so the ELF address is that offset.
 std::uint16_t FaultingDivOffset() {
-    const std::string symbols = ProcessOutput({QVN_NM, QVN_DIVZERO_ELF}, {}, Milliseconds(10000));
+    const std::string symbols = test_support::OutputOf({.argv = {QVN_NM, QVN_DIVZERO_ELF}, .timeout = Milliseconds(10000)});
     std::istringstream lines(symbols);
     std::string line;
     while (std::getline(lines, line)) {
@@ -194,7 +190,7 @@ std::uint16_t FaultingDivOffset() {
 TEST(RunTimeError, DivideByZeroPrintsError200AtTheFaultingDivAndExitsWith200) {
     DosBoxSetup setup;
     setup.programs = {QVN_DIVZERO_EXE};
-    setup.batch = RunAndRecordExitCode("DIVZERO.EXE > OUT.TXT", "EXIT.TXT", "DIVZ");
+    setup.batch = RunAndRecordExitCode("DIVZERO.EXE > OUT.TXT", "EXIT.TXT");
     DosBox dosbox(setup);
     KeepOnFailure keep(dosbox);
     ASSERT_TRUE(RunHeadless(dosbox));

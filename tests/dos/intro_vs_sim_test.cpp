@@ -5,27 +5,24 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <future>
 #include <iostream>
 #include <map>
-#include <sstream>
 #include <stdexcept>
 #include <thread>
 
+#include "formats/opl2_registers.h"
 #include "tests/dos/dos_test_support.h"
 #include "tests/dos/dosbox_window.h"
 #include "tests/dos/dro_reader.h"
 #include "tests/dos/frame_compare.h"
 #include "tests/dos/opl_sequence.h"
+#include "tests/support/files.h"
 
 namespace dostest {
 namespace {
 
-// The carrier operator of each of the nine channels, as the offset of its
-// registers (40h + offset: key scale level and attenuation).
-constexpr std::array<std::uint8_t, 9> kCarrierOffsets = {0x03, 0x04, 0x05, 0x0B, 0x0C, 0x0D, 0x13, 0x14, 0x15};
-constexpr std::uint8_t kAttenuationBits = 0x3F;
+using Regs = formats::Opl2Registers;
 
 std::string Seconds(double seconds) {
     char text[32];
@@ -74,13 +71,10 @@ TEST(IntroVsSimulatedPc, OplCaptureEqualsTheSimulatedWritesFromStartMusicThrough
     // pause: INTRO.EXE starts only when the test has armed the capture and
     // sends a key.
     setup.batch = {"pause", "TICKS " + std::to_string(kKeyTick)};
-    Append(setup.batch, RunAndRecordExitCode("INTRO.EXE", "EXIT.TXT", "INTR"));
+    Append(setup.batch, RunAndRecordExitCode("INTRO.EXE", "EXIT.TXT"));
     DosBox dosbox(setup);
     KeepOnFailure keep(dosbox);
-    XvfbSession display(dosbox.Folder());
-    dosbox.Start(&display);
-    DosBoxWindow window(display, dosbox);
-    std::this_thread::sleep_for(kKeysReadyAfterWindow);
+    DosBoxWindow window(dosbox);
     ArmOplCapture(window, dosbox);
     if (HasFatalFailure()) return;
     window.Press({"space"});
@@ -110,8 +104,9 @@ TEST(IntroVsSimulatedPc, OplCaptureEqualsTheSimulatedWritesFromStartMusicThrough
         for (const auto& write : changed) {
             if (write.seconds < until) atEnd[write.reg] = write.value;
         }
-        for (const auto offset : kCarrierOffsets) {
-            ASSERT_EQ(atEnd[0x40 + offset] & kAttenuationBits, kAttenuationBits)
+        for (int c = 0; c < Regs::kChannels; ++c) {
+            const formats::ByteField attenuation = Regs::OpTotalLevel(Regs::CarrierOffset(c));
+            ASSERT_EQ(formats::Extract(atEnd, attenuation), attenuation.Max())
                 << "the simulated fade is not complete " << Seconds(until) << " s into the run";
         }
 
@@ -152,10 +147,7 @@ struct SimulatedFrames {
 };
 
 double RunSeconds(const std::filesystem::path& summary) {
-    std::ifstream in(summary);
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string json = text.str();
+    const std::string json = test_support::ReadFile(summary);
     const std::string key = "\"virtual_seconds\":";
     const auto at = json.find(key);
     if (at == std::string::npos) throw std::runtime_error("no virtual_seconds in " + summary.string());
@@ -217,15 +209,12 @@ TEST(IntroVsSimulatedPc, ScreenshotsOfTheBarsAndOfTheCreditPauseEqualSimulatedFr
     setup.programs = {IntroExe(), Helper("TICKS.COM")};
     // cls: the DOSBox banner's colours would pass for bars while they fade.
     setup.batch = {"cls", "TICKS " + std::to_string(kScreenshotKeyTick)};
-    Append(setup.batch, RunAndRecordExitCode("INTRO.EXE", "EXIT.TXT", "INTR"));
+    Append(setup.batch, RunAndRecordExitCode("INTRO.EXE", "EXIT.TXT"));
     DosBox dosbox(setup);
     KeepOnFailure keep(dosbox);
     // The simulated pictures are made while DOSBox runs.
     auto simulation = std::async(std::launch::async, SimulateFrames, dosbox.Folder() / "sim");
-    XvfbSession display(dosbox.Folder());
-    dosbox.Start(&display);
-    DosBoxWindow window(display, dosbox);
-    std::this_thread::sleep_for(kKeysReadyAfterWindow);
+    DosBoxWindow window(dosbox);
     // Screenshots until DOSBox ends, at a steady pace: the wall-clock waits
     // are between capture keys.
     const auto deadline = std::chrono::steady_clock::now() + kRunTimeout;

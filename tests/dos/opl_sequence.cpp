@@ -7,14 +7,12 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "formats/opl2_registers.h"
+
 namespace dostest {
 namespace {
 
-// Operator offsets within each operator register group (20h, 40h, ... E0h).
-constexpr std::array<std::uint8_t, 18> kOperatorOffsets = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05,
-                                                           0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D,
-                                                           0x10, 0x11, 0x12, 0x13, 0x14, 0x15};
-constexpr int kChannels = 9;
+using Regs = formats::Opl2Registers;
 constexpr std::size_t kContext = 4;
 
 std::string Describe(const RegisterWrite& write) {
@@ -28,16 +26,17 @@ bool Same(const RegisterWrite& a, const RegisterWrite& b) { return a.reg == b.re
 }  // namespace
 
 bool IsSoundRegister(std::uint8_t reg) {
-    if (reg == 0x01 || reg == 0x08 || reg == 0xBD) return true;
-    if (reg >= 0x20 && reg <= 0xF5 && !(reg >= 0xA0 && reg <= 0xDF)) {
-        const std::uint8_t offset = reg & 0x1F;
-        for (const auto allowed : kOperatorOffsets) {
-            if (offset == allowed) return true;
+    if (reg == Regs::kTest || reg == Regs::kNoteSelect || reg == Regs::kRhythm) return true;
+    for (const Regs::Register base :
+         {Regs::kCharacteristic, Regs::kLevel, Regs::kAttackDecay, Regs::kSustainRelease, Regs::kWaveform}) {
+        for (int n = 0; n < Regs::kOperators; ++n) {
+            if (reg == Regs::Op(base, Regs::OperatorOffset(n))) return true;
         }
-        return false;
     }
-    const std::uint8_t group = reg & 0xF0;
-    return (group == 0xA0 || group == 0xB0 || group == 0xC0) && (reg & 0x0F) < kChannels;
+    for (const Regs::Register base : {Regs::kFrequencyLow, Regs::kKeyBlock, Regs::kFeedbackConnection}) {
+        if (reg >= base && reg <= Regs::LastCh(base)) return true;
+    }
+    return false;
 }
 
 std::vector<RegisterWrite> ReadOplLog(const std::filesystem::path& path) {

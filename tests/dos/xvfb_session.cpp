@@ -17,6 +17,12 @@ constexpr Milliseconds kStartTimeout(10000);
 constexpr Milliseconds kToolTimeout(10000);
 constexpr Milliseconds kPoll(20);
 
+test_support::Launch Xdotool(const std::vector<std::string>& args, const std::string& display) {
+    std::vector<std::string> argv = {"xdotool"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return {.argv = argv, .environment = {"DISPLAY=" + display}, .timeout = kToolTimeout};
+}
+
 bool DisplayTaken(int number) {
     return std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock") ||
            std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(number));
@@ -31,18 +37,17 @@ XvfbSession::XvfbSession(const std::filesystem::path& logDir) {
         // Built in two steps: GCC 12 warns falsely on ":" + std::string (bug 105329).
         std::string display = ":";
         display += std::to_string(number);
-        Launch launch;
         // -noreset: a client that disconnects (the readiness probe) must not
         // reset the server under DOSBox.
-        launch.argv = {"Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"};
-        launch.output = logDir / ("xvfb" + std::to_string(number) + ".log");
-        auto server = std::make_unique<Process>(launch);
+        auto server = std::make_unique<test_support::Process>(test_support::Launch{
+            .argv = {"Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"},
+            .out = test_support::Output::AppendedTo(logDir / ("xvfb" + std::to_string(number) + ".log")),
+            .err = test_support::Output::WithStandardOutput()});
         // Waits for the server: it is ready once a client can connect.
         const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
         bool ready = false;
         while (!ready && server->Running() && std::chrono::steady_clock::now() < deadline) {
-            Launch probe{{"xdotool", "getdisplaygeometry"}, {"DISPLAY=" + display}, {}, {}, {}, {}};
-            ready = RunProcess(probe, kToolTimeout) == 0;
+            ready = test_support::Run(Xdotool({"getdisplaygeometry"}, display)).status == 0;
             if (!ready) std::this_thread::sleep_for(kPoll);
         }
         if (ready) {
@@ -58,14 +63,11 @@ XvfbSession::XvfbSession(const std::filesystem::path& logDir) {
 XvfbSession::~XvfbSession() = default;  // the Process ends the server
 
 std::optional<std::string> XvfbSession::FindWindow(const std::string& name) const {
-    try {
-        const std::string ids = ProcessOutput({"xdotool", "search", "--name", name}, {Environment()}, kToolTimeout);
-        const auto end = ids.find('\n');
-        if (end != std::string::npos && end > 0) return ids.substr(0, end);
-    } catch (const std::runtime_error&) {
-        // xdotool search exits with 1 while no window matches.
-    }
-    return std::nullopt;
+    // xdotool search exits with 1 while no window matches.
+    const auto search = test_support::Run(Xdotool({"search", "--name", name}, display_));
+    const auto end = search.out.find('\n');
+    if (search.status != 0 || end == std::string::npos || end == 0) return std::nullopt;
+    return search.out.substr(0, end);
 }
 
 std::string XvfbSession::WaitForWindow(const std::string& name, Milliseconds timeout) const {
@@ -80,11 +82,11 @@ std::string XvfbSession::WaitForWindow(const std::string& name, Milliseconds tim
 }
 
 void XvfbSession::PressKeys(const std::string& window, const std::vector<std::string>& keys) const {
-    std::vector<std::string> argv = {"xdotool", "keydown", "--window", window};
-    argv.insert(argv.end(), keys.begin(), keys.end());
-    argv.insert(argv.end(), {"keyup", "--window", window});
-    argv.insert(argv.end(), keys.rbegin(), keys.rend());
-    ProcessOutput(argv, {Environment()}, kToolTimeout);
+    std::vector<std::string> args = {"keydown", "--window", window};
+    args.insert(args.end(), keys.begin(), keys.end());
+    args.insert(args.end(), {"keyup", "--window", window});
+    args.insert(args.end(), keys.rbegin(), keys.rend());
+    test_support::OutputOf(Xdotool(args, display_));
 }
 
 }  // namespace dostest

@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/dos/process.h"
+#include "tests/support/process.h"
 
 namespace dostest {
+
+using test_support::Milliseconds;
 
 class XvfbSession {
 public:
@@ -35,7 +37,7 @@ public:
 
 private:
     std::string display_;
-    std::unique_ptr<Process> server_;
+    std::unique_ptr<test_support::Process> server_;
 };
 
 }  // namespace dostest

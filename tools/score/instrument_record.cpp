@@ -1,31 +1,16 @@
 #include "tools/score/instrument_record.h"
 
+#include "formats/opl2_registers.h"
+
 namespace score {
 namespace {
 
-// Record byte index of each field, carrier first.
-struct Byte {
-    static constexpr int kCharCarrier = 0, kCharModulator = 1;
-    static constexpr int kLevelCarrier = 2, kLevelModulator = 3;
-    static constexpr int kAttackDecayCarrier = 4, kAttackDecayModulator = 5;
-    static constexpr int kSustainReleaseCarrier = 6, kSustainReleaseModulator = 7;
-    static constexpr int kFeedbackConnection = 8;
-    static constexpr int kWaveCarrier = 9, kWaveModulator = 10;
-    static constexpr int kFineTune = 11;
-};
+namespace hsc = formats::hsc;
+using Regs = formats::Opl2Registers;
 
-// Chip byte <-> stored byte of the level registers (an involution).
-constexpr std::uint8_t CodeKeyScale(std::uint8_t b) {
-    return static_cast<std::uint8_t>(b ^ ((b & 0x40) << 1));
-}
-static_assert(CodeKeyScale(CodeKeyScale(0x40)) == 0x40);
-static_assert(CodeKeyScale(0x40) == 0xC0 && CodeKeyScale(0xC0) == 0x40);
-
-constexpr std::uint8_t Nibbles(std::uint8_t high, std::uint8_t low) {
-    return static_cast<std::uint8_t>((high & 0x0F) << 4 | (low & 0x0F));
-}
-constexpr std::uint8_t High(std::uint8_t b) { return b >> 4; }
-constexpr std::uint8_t Low(std::uint8_t b) { return b & 0x0F; }
+// The fields lie at the same bits for every operator and every channel.
+constexpr int kOp = 0;
+constexpr int kCh = 0;
 
 struct OperatorBytes {
     std::uint8_t characteristic, level, attackDecay, sustainRelease, wave;
@@ -33,31 +18,43 @@ struct OperatorBytes {
 
 OperatorBytes EncodeOperator(const OperatorSettings& op) {
     const auto characteristic = static_cast<std::uint8_t>(
-        (op.am ? 0x80 : 0) | (op.vibrato ? 0x40 : 0) | (op.sustained ? 0x20 : 0) |
-        (op.ksr ? 0x10 : 0) | (op.multiple & 0x0F));
+        Regs::OpTremolo(kOp).Bits(op.am) | Regs::OpVibrato(kOp).Bits(op.vibrato) |
+        Regs::OpSustaining(kOp).Bits(op.sustained) | Regs::OpKeyScaleRate(kOp).Bits(op.ksr) |
+        Regs::OpMultiple(kOp).Bits(op.multiple));
     const auto chipLevel = static_cast<std::uint8_t>(
-        static_cast<std::uint8_t>(op.keyScale) << 6 | (op.attenuation & 0x3F));
-    return {characteristic, CodeKeyScale(chipLevel), Nibbles(op.attack, op.decay),
-            Nibbles(op.sustain, op.release), static_cast<std::uint8_t>(op.waveform & 0x03)};
+        Regs::OpKeyScaleLevel(kOp).Bits(static_cast<std::uint8_t>(op.keyScale)) |
+        Regs::OpTotalLevel(kOp).Bits(op.attenuation));
+    const auto attackDecay = static_cast<std::uint8_t>(Regs::OpAttackRate(kOp).Bits(op.attack) |
+                                                       Regs::OpDecayRate(kOp).Bits(op.decay));
+    const auto sustainRelease = static_cast<std::uint8_t>(Regs::OpSustainLevel(kOp).Bits(op.sustain) |
+                                                          Regs::OpReleaseRate(kOp).Bits(op.release));
+    return {characteristic, hsc::KeyScaleCoding(chipLevel), attackDecay, sustainRelease,
+            Regs::OpWaveform(kOp).Bits(op.waveform)};
 }
 
 OperatorSettings DecodeOperator(const OperatorBytes& b) {
-    const std::uint8_t chipLevel = CodeKeyScale(b.level);
+    const std::uint8_t chipLevel = hsc::KeyScaleCoding(b.level);
     OperatorSettings op;
-    op.am = b.characteristic & 0x80;
-    op.vibrato = b.characteristic & 0x40;
-    op.sustained = b.characteristic & 0x20;
-    op.ksr = b.characteristic & 0x10;
-    op.multiple = Low(b.characteristic);
-    op.keyScale = static_cast<KeyScale>(chipLevel >> 6);
-    op.attenuation = chipLevel & 0x3F;
-    op.attack = High(b.attackDecay);
-    op.decay = Low(b.attackDecay);
-    op.sustain = High(b.sustainRelease);
-    op.release = Low(b.sustainRelease);
+    op.am = Regs::OpTremolo(kOp).Get(b.characteristic);
+    op.vibrato = Regs::OpVibrato(kOp).Get(b.characteristic);
+    op.sustained = Regs::OpSustaining(kOp).Get(b.characteristic);
+    op.ksr = Regs::OpKeyScaleRate(kOp).Get(b.characteristic);
+    op.multiple = Regs::OpMultiple(kOp).Get(b.characteristic);
+    op.keyScale = static_cast<KeyScale>(Regs::OpKeyScaleLevel(kOp).Get(chipLevel));
+    op.attenuation = Regs::OpTotalLevel(kOp).Get(chipLevel);
+    op.attack = Regs::OpAttackRate(kOp).Get(b.attackDecay);
+    op.decay = Regs::OpDecayRate(kOp).Get(b.attackDecay);
+    op.sustain = Regs::OpSustainLevel(kOp).Get(b.sustainRelease);
+    op.release = Regs::OpReleaseRate(kOp).Get(b.sustainRelease);
     op.waveform = b.wave;
     return op;
 }
+
+// The bits of each record byte that no setting covers.
+constexpr std::uint8_t kUnnamedConnectionBits =
+    static_cast<std::uint8_t>(~(Regs::ChFeedback(kCh).Mask() | Regs::ChAdditive(kCh).Mask()));
+constexpr std::uint8_t kUnnamedWaveformBits = static_cast<std::uint8_t>(~Regs::OpWaveform(kOp).Mask());
+constexpr std::uint8_t kUnnamedFineTuneBits = static_cast<std::uint8_t>(~hsc::kFineTune.Mask());
 
 }  // namespace
 
@@ -65,37 +62,38 @@ InstrumentRecord EncodeInstrument(const InstrumentSettings& s) {
     const OperatorBytes c = EncodeOperator(s.carrier);
     const OperatorBytes m = EncodeOperator(s.modulator);
     InstrumentRecord r{};
-    r[Byte::kCharCarrier] = c.characteristic;
-    r[Byte::kCharModulator] = m.characteristic;
-    r[Byte::kLevelCarrier] = c.level;
-    r[Byte::kLevelModulator] = m.level;
-    r[Byte::kAttackDecayCarrier] = c.attackDecay;
-    r[Byte::kAttackDecayModulator] = m.attackDecay;
-    r[Byte::kSustainReleaseCarrier] = c.sustainRelease;
-    r[Byte::kSustainReleaseModulator] = m.sustainRelease;
-    r[Byte::kFeedbackConnection] = static_cast<std::uint8_t>(
-        (s.feedback & 0x07) << 1 | static_cast<std::uint8_t>(s.connection));
-    r[Byte::kWaveCarrier] = c.wave;
-    r[Byte::kWaveModulator] = m.wave;
-    r[Byte::kFineTune] = static_cast<std::uint8_t>((s.fineTune & 0x0F) << 4);
+    r[hsc::kCarrierCharacteristic] = c.characteristic;
+    r[hsc::kModulatorCharacteristic] = m.characteristic;
+    r[hsc::kCarrierLevel] = c.level;
+    r[hsc::kModulatorLevel] = m.level;
+    r[hsc::kCarrierAttackDecay] = c.attackDecay;
+    r[hsc::kModulatorAttackDecay] = m.attackDecay;
+    r[hsc::kCarrierSustainRelease] = c.sustainRelease;
+    r[hsc::kModulatorSustainRelease] = m.sustainRelease;
+    r[hsc::kFeedbackConnection] = static_cast<std::uint8_t>(
+        Regs::ChFeedback(kCh).Bits(s.feedback) | Regs::ChAdditive(kCh).Bits(static_cast<std::uint8_t>(s.connection)));
+    r[hsc::kCarrierWaveform] = c.wave;
+    r[hsc::kModulatorWaveform] = m.wave;
+    r[hsc::kFineTune.index] = hsc::kFineTune.Bits(s.fineTune);
     return r;
 }
 
 std::optional<InstrumentSettings> DecodeInstrument(const InstrumentRecord& r) {
-    const bool unnamedBits = (r[Byte::kFeedbackConnection] & 0xF0) ||
-                             (r[Byte::kWaveCarrier] & 0xFC) ||
-                             (r[Byte::kWaveModulator] & 0xFC) || Low(r[Byte::kFineTune]);
+    const bool unnamedBits = (r[hsc::kFeedbackConnection] & kUnnamedConnectionBits) ||
+                             (r[hsc::kCarrierWaveform] & kUnnamedWaveformBits) ||
+                             (r[hsc::kModulatorWaveform] & kUnnamedWaveformBits) ||
+                             (r[hsc::kFineTune.index] & kUnnamedFineTuneBits);
     if (unnamedBits) return std::nullopt;
     InstrumentSettings s;
-    s.carrier = DecodeOperator({r[Byte::kCharCarrier], r[Byte::kLevelCarrier],
-                                r[Byte::kAttackDecayCarrier],
-                                r[Byte::kSustainReleaseCarrier], r[Byte::kWaveCarrier]});
-    s.modulator = DecodeOperator({r[Byte::kCharModulator], r[Byte::kLevelModulator],
-                                  r[Byte::kAttackDecayModulator],
-                                  r[Byte::kSustainReleaseModulator], r[Byte::kWaveModulator]});
-    s.feedback = (r[Byte::kFeedbackConnection] >> 1) & 0x07;
-    s.connection = static_cast<Connection>(r[Byte::kFeedbackConnection] & 0x01);
-    s.fineTune = High(r[Byte::kFineTune]);
+    s.carrier = DecodeOperator({r[hsc::kCarrierCharacteristic], r[hsc::kCarrierLevel],
+                                r[hsc::kCarrierAttackDecay], r[hsc::kCarrierSustainRelease],
+                                r[hsc::kCarrierWaveform]});
+    s.modulator = DecodeOperator({r[hsc::kModulatorCharacteristic], r[hsc::kModulatorLevel],
+                                  r[hsc::kModulatorAttackDecay], r[hsc::kModulatorSustainRelease],
+                                  r[hsc::kModulatorWaveform]});
+    s.feedback = Regs::ChFeedback(kCh).Get(r[hsc::kFeedbackConnection]);
+    s.connection = static_cast<Connection>(Regs::ChAdditive(kCh).Get(r[hsc::kFeedbackConnection]));
+    s.fineTune = formats::Extract(r, hsc::kFineTune);
     return s;
 }
 

@@ -1,30 +1,10 @@
-// One instrument record of an HSC-Tracker module (12 bytes) and the musical
-// settings a score writes for it.
+// One instrument record of an HSC-Tracker module (its bytes are drawn in
+// formats/hsc_layout.h, the register fields they hold in
+// formats/opl2_registers.h) and the musical settings a score writes for it.
 //
-//  byte  register        bits
-//  ----  --------------  ---------------------------------------------------
-//   0    20h+carrier     x------- AM (tremolo)
-//                        -x------ vibrato
-//                        --x----- sustained (hold sustain level to key off)
-//                        ---x---- KSR (envelope scales with pitch)
-//                        ----xxxx multiple (0 = x1/2, 1..15)
-//   1    20h+modulator   the same for the modulator
-//   2    40h+carrier     xx------ key-scale level, STORED CODED (see below)
-//                        --xxxxxx attenuation, 0 loudest .. 63 (0.75 dB steps)
-//   3    40h+modulator   the same for the modulator
-//   4    60h+carrier     xxxx---- attack rate    ----xxxx decay rate
-//   5    60h+modulator   the same for the modulator
-//   6    80h+carrier     xxxx---- sustain level  ----xxxx release rate
-//   7    80h+modulator   the same for the modulator
-//   8    C0h+channel     ----xxx- feedback 0..7
-//                        -------x connection: 0 FM, 1 additive
-//   9    E0h+carrier     ------xx waveform 0..3
-//  10    E0h+modulator   ------xx waveform 0..3
-//  11    (player)        xxxx---- fine tune 0..15, added to every F-number
-//
-// Chip key-scale bits 7-6: 00 none, 10 1.5 dB/oct, 01 3 dB/oct, 11 6 dB/oct.
-// The record stores bytes 2 and 3 so that the player's b ^ ((b & 40h) << 1)
-// gives the chip byte; that coding is its own inverse.
+// Key-scale level, chip bits 7-6: 00 none, 10 1.5 dB/oct, 01 3 dB/oct,
+// 11 6 dB/oct; the record stores bytes 2 and 3 in the module's key-scale
+// coding.
 //
 // Bits outside these fields (byte 8 bits 4-7, bytes 9/10 bits 2-7, byte 11
 // bits 0-3) have no named setting; such records are written as raw bytes.
@@ -34,9 +14,11 @@
 #include <cstdint>
 #include <optional>
 
+#include "formats/hsc_layout.h"
+
 namespace score {
 
-using InstrumentRecord = std::array<std::uint8_t, 12>;
+using InstrumentRecord = std::array<std::uint8_t, formats::hsc::kInstrumentBytes>;
 
 enum class KeyScale : std::uint8_t {  // value = chip bits 7-6
     None = 0b00,

@@ -7,9 +7,13 @@
 namespace score {
 namespace {
 
+namespace hsc = formats::hsc;
+
 constexpr char kSeparator = '|';
 constexpr std::string_view kInstrumentWord = "ins";
-constexpr int kLastInstrument = static_cast<int>(Layout::kInstruments) - 1;
+// The note byte of an "ins" cell.
+constexpr std::uint8_t kInstrumentNote = hsc::kInstrumentChange.Bits(1);
+constexpr int kLastInstrument = hsc::kInstruments - 1;
 
 std::vector<std::string_view> SplitFields(std::string_view line) {
     std::vector<std::string_view> fields;
@@ -23,7 +27,7 @@ std::vector<std::string_view> SplitFields(std::string_view line) {
 }
 
 std::string CellWords(std::uint8_t note, std::uint8_t effect) {
-    if (note == NoteByte::kInstrument && effect <= kLastInstrument)
+    if (note == kInstrumentNote && effect <= kLastInstrument)
         return std::string(kInstrumentWord) + " " + std::to_string(effect);
     return NoteWord(note) + " " + EffectWord(effect);
 }
@@ -34,23 +38,23 @@ bool IsRowLine(std::string_view line) { return !line.empty() && line[0] >= '0' &
 
 void ReadRow(std::string_view line, int row, RowBytes out, std::vector<int>& instruments) {
     const auto fields = SplitFields(line);
-    const int number = ReadNumber(fields[0], 0, static_cast<int>(Layout::kRows) - 1, "row number");
+    const int number = ReadNumber(fields[0], 0, hsc::kRows - 1, "row number");
     if (number != row)
         throw TextError("row " + std::to_string(number) + " where row " + std::to_string(row) +
                         " is due");
-    if (fields.size() != Layout::kChannels + 1)
+    if (fields.size() != hsc::kChannels + 1)
         throw TextError("row has " + std::to_string(fields.size() - 1) + " cells, needs " +
-                        std::to_string(Layout::kChannels));
-    for (std::size_t c = 0; c < Layout::kChannels; ++c) {
+                        std::to_string(hsc::kChannels));
+    for (std::size_t c = 0; c < hsc::kChannels; ++c) {
         const auto words = SplitWords(fields[c + 1]);
         if (words.size() != 2)
             throw TextError("cell of channel " + std::to_string(c) +
                             " needs a note and an effect, found '" + std::string(fields[c + 1]) + "'");
-        std::uint8_t& note = out[c * Layout::kCellSize];
-        std::uint8_t& effect = out[c * Layout::kCellSize + 1];
+        std::uint8_t& note = out[c * hsc::kCellBytes];
+        std::uint8_t& effect = out[c * hsc::kCellBytes + 1];
         if (words[0] == kInstrumentWord) {
             const int instrument = ReadNumber(words[1], 0, kLastInstrument, "instrument");
-            note = NoteByte::kInstrument;
+            note = kInstrumentNote;
             effect = static_cast<std::uint8_t>(instrument);
             instruments.push_back(instrument);
         } else {
@@ -63,9 +67,9 @@ void ReadRow(std::string_view line, int row, RowBytes out, std::vector<int>& ins
 std::string FormatRow(int row, ConstRowBytes cells) {
     std::string text(row < 10 ? 1 : 0, '0');
     text += std::to_string(row);
-    for (std::size_t c = 0; c < Layout::kChannels; ++c) {
-        std::string cell = CellWords(cells[c * Layout::kCellSize], cells[c * Layout::kCellSize + 1]);
-        if (c + 1 < Layout::kChannels) cell.resize(std::max<std::size_t>(cell.size(), 6), ' ');
+    for (std::size_t c = 0; c < hsc::kChannels; ++c) {
+        std::string cell = CellWords(cells[c * hsc::kCellBytes], cells[c * hsc::kCellBytes + 1]);
+        if (c + 1 < hsc::kChannels) cell.resize(std::max<std::size_t>(cell.size(), 6), ' ');
         text += " | " + cell;
     }
     return text + "\n";

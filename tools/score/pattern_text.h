@@ -13,12 +13,12 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/score/module_layout.h"
+#include "formats/hsc_layout.h"
 
 namespace score {
 
-using RowBytes = std::span<std::uint8_t, Layout::kRowSize>;
-using ConstRowBytes = std::span<const std::uint8_t, Layout::kRowSize>;
+using RowBytes = std::span<std::uint8_t, formats::hsc::kRowBytes>;
+using ConstRowBytes = std::span<const std::uint8_t, formats::hsc::kRowBytes>;
 
 // Reads row `row` into `out`; the instruments that "ins" cells name are
 // appended to `instruments`. Errors throw TextError.

@@ -12,8 +12,8 @@
 //                           up to 50 are 0
 //   pattern N               followed by exactly 64 row lines (pattern_text.h);
 //                           patterns are numbered from 0 without gaps, and
-//                           their count sets the module size,
-//                           1587 + 1152 x patterns
+//                           their count sets the module size
+//                           (formats/hsc_layout.h)
 //   trailing 00             bytes after the last pattern
 //
 // Build turns a score into module bytes; Dump turns any module back into a

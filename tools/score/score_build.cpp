@@ -6,14 +6,16 @@
 #include <algorithm>
 #include <array>
 
+#include "formats/hsc_layout.h"
 #include "tools/score/instrument_text.h"
-#include "tools/score/module_layout.h"
 #include "tools/score/pattern_text.h"
 #include "tools/score/score.h"
 #include "tools/score/score_words.h"
 
 namespace score {
 namespace {
+
+namespace hsc = formats::hsc;
 
 constexpr std::string_view kInstrument = "instrument";
 constexpr std::string_view kPattern = "pattern";
@@ -61,10 +63,10 @@ private:
     InstrumentBlock block_;
     int rows_ = 0;
 
-    std::array<InstrumentRecord, Layout::kInstruments> instruments_{};
-    std::array<int, Layout::kInstruments> instrumentLines_{};  // where defined; 0 not
-    std::array<std::vector<std::uint8_t>, Layout::kMaxPatterns> patterns_{};
-    std::array<int, Layout::kMaxPatterns> patternLines_{};  // where defined; 0 not
+    std::array<InstrumentRecord, hsc::kInstruments> instruments_{};
+    std::array<int, hsc::kInstruments> instrumentLines_{};  // where defined; 0 not
+    std::array<std::vector<std::uint8_t>, hsc::kMaxPatterns> patterns_{};
+    std::array<int, hsc::kMaxPatterns> patternLines_{};  // where defined; 0 not
     std::vector<OrderEntry> order_;
     int firstOrderLine_ = 0;
     std::vector<std::uint8_t> trailing_;
@@ -114,7 +116,7 @@ void Builder::ReadLine(std::string_view content) {
 void Builder::OpenInstrument(std::span<const std::string_view> words) {
     if (words.empty()) throw TextError("instrument needs a number");
     const int number =
-        ReadNumber(words[0], 0, static_cast<int>(Layout::kInstruments) - 1, "instrument");
+        ReadNumber(words[0], 0, hsc::kInstruments - 1, "instrument");
     if (const int first = instrumentLines_[number])
         throw TextError("instrument " + std::to_string(number) + " is defined twice (first on line " +
                         std::to_string(first) + ")");
@@ -128,12 +130,12 @@ void Builder::OpenInstrument(std::span<const std::string_view> words) {
 void Builder::OpenPattern(std::span<const std::string_view> words) {
     if (words.size() != 1) throw TextError("pattern line needs just the pattern number");
     const int number =
-        ReadNumber(words[0], 0, static_cast<int>(Layout::kMaxPatterns) - 1, "pattern");
+        ReadNumber(words[0], 0, hsc::kMaxPatterns - 1, "pattern");
     if (const int first = patternLines_[number])
         throw TextError("pattern " + std::to_string(number) + " is defined twice (first on line " +
                         std::to_string(first) + ")");
     patternLines_[number] = line_;
-    patterns_[number].assign(Layout::kPatternSize, 0);
+    patterns_[number].assign(hsc::kPatternBytes, 0);
     section_ = Section::Pattern;
     sectionLine_ = line_;
     sectionNumber_ = number;
@@ -141,12 +143,12 @@ void Builder::OpenPattern(std::span<const std::string_view> words) {
 }
 
 void Builder::ReadPatternRow(std::string_view content) {
-    if (rows_ == static_cast<int>(Layout::kRows))
+    if (rows_ == hsc::kRows)
         throw TextError("pattern " + std::to_string(sectionNumber_) + " already has " +
-                        std::to_string(Layout::kRows) + " rows");
-    auto row = std::span(patterns_[sectionNumber_]).subspan(rows_ * Layout::kRowSize);
+                        std::to_string(hsc::kRows) + " rows");
+    auto row = std::span(patterns_[sectionNumber_]).subspan(rows_ * hsc::kRowBytes);
     std::vector<int> uses;
-    ReadRow(content, rows_, row.first<Layout::kRowSize>(), uses);
+    ReadRow(content, rows_, row.first<hsc::kRowBytes>(), uses);
     for (int instrument : uses) instrumentUses_.emplace_back(instrument, line_);
     ++rows_;
 }
@@ -156,21 +158,20 @@ void Builder::ReadOrder(std::span<const std::string_view> words) {
     for (std::size_t i = 0; i < words.size(); ++i) {
         OrderEntry entry{0, line_, false};
         if (words[i] == kEnd) {
-            entry.byte = OrderByte::kEnd;
+            entry.byte = hsc::kEndMark;
         } else if (words[i] == kJump) {
             if (++i == words.size()) throw TextError("jump needs a song position");
-            const int target = ReadNumber(words[i], 0, OrderByte::kLastJump - OrderByte::kJump,
-                                          "jump position");
-            entry.byte = static_cast<std::uint8_t>(OrderByte::kJump + target);
+            const int target = ReadNumber(words[i], 0, hsc::JumpTarget(hsc::kLastJump), "jump position");
+            entry.byte = static_cast<std::uint8_t>(hsc::kFirstJump + target);
         } else if (words[i].front() == kRawPrefix) {
             entry.byte = ReadHexByte(words[i].substr(1));
         } else {
             entry.byte = static_cast<std::uint8_t>(
-                ReadNumber(words[i], 0, OrderByte::kJump - 1, "order pattern number"));
+                ReadNumber(words[i], 0, hsc::kFirstJump - 1, "order pattern number"));
             entry.isPattern = true;
         }
-        if (order_.size() == Layout::kOrderLength)
-            throw TextError("order list has more than " + std::to_string(Layout::kOrderLength) +
+        if (order_.size() == hsc::kOrderBytes)
+            throw TextError("order list has more than " + std::to_string(hsc::kOrderBytes) +
                             " positions");
         order_.push_back(entry);
     }
@@ -188,16 +189,16 @@ void Builder::CloseSection() {
             throw ScoreError{sectionLine_, e.what()};
         }
     }
-    if (section_ == Section::Pattern && rows_ != static_cast<int>(Layout::kRows))
+    if (section_ == Section::Pattern && rows_ != hsc::kRows)
         throw ScoreError{sectionLine_, "pattern " + std::to_string(sectionNumber_) + " has " +
                                            std::to_string(rows_) + " rows, needs " +
-                                           std::to_string(Layout::kRows)};
+                                           std::to_string(hsc::kRows)};
     section_ = Section::None;
 }
 
 std::size_t Builder::CheckPatterns() const {
     std::size_t count = 0;
-    for (std::size_t p = 0; p < Layout::kMaxPatterns; ++p)
+    for (std::size_t p = 0; p < hsc::kMaxPatterns; ++p)
         if (patternLines_[p]) count = p + 1;
     for (std::size_t p = 0; p < count; ++p) {
         if (patternLines_[p]) continue;
@@ -212,12 +213,12 @@ std::size_t Builder::CheckPatterns() const {
 
 void Builder::CheckOrder(std::size_t patterns) const {
     if (!firstOrderLine_) throw ScoreError{std::max(line_, 1), "the score has no order list"};
-    bool marked = order_.size() == Layout::kOrderLength;
+    bool marked = order_.size() == hsc::kOrderBytes;
     for (const auto& entry : order_) {
         if (entry.isPattern && entry.byte >= patterns)
             throw ScoreError{entry.line, "order list names pattern " + std::to_string(entry.byte) +
                                              ", which the score does not define"};
-        if (entry.byte >= OrderByte::kJump) marked = true;
+        if (!hsc::IsPattern(entry.byte)) marked = true;
     }
     if (!marked)
         throw ScoreError{firstOrderLine_,
@@ -232,10 +233,10 @@ void Builder::CheckInstruments() const {
 
 std::vector<std::uint8_t> Builder::Assemble(std::size_t patterns) const {
     std::vector<std::uint8_t> module;
-    module.reserve(Layout::ModuleSize(patterns) + trailing_.size());
+    module.reserve(hsc::ModuleBytes(static_cast<int>(patterns)) + trailing_.size());
     for (const auto& record : instruments_) module.insert(module.end(), record.begin(), record.end());
     for (const auto& entry : order_) module.push_back(entry.byte);
-    module.resize(Layout::kPatternOffset, 0);
+    module.resize(hsc::kPatternOffset, 0);
     for (std::size_t p = 0; p < patterns; ++p)
         module.insert(module.end(), patterns_[p].begin(), patterns_[p].end());
     module.insert(module.end(), trailing_.begin(), trailing_.end());

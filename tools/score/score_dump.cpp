@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <array>
 
+#include "formats/hsc_layout.h"
 #include "tools/score/instrument_text.h"
-#include "tools/score/module_layout.h"
 #include "tools/score/pattern_text.h"
 #include "tools/score/score.h"
 #include "tools/score/score_words.h"
@@ -15,9 +15,12 @@
 namespace score {
 namespace {
 
-InstrumentRecord RecordAt(std::span<const std::uint8_t> module, std::size_t n) {
+namespace hsc = formats::hsc;
+
+InstrumentRecord RecordAt(std::span<const std::uint8_t> module, int n) {
+    const hsc::Instrument bytes = hsc::InstrumentAt(module.data(), n);
     InstrumentRecord record;
-    std::copy_n(module.begin() + n * Layout::kRecordSize, record.size(), record.begin());
+    std::copy(bytes.begin(), bytes.end(), record.begin());
     return record;
 }
 
@@ -26,34 +29,33 @@ bool IsEmpty(const InstrumentRecord& record) {
 }
 
 // The records the module's instrument cells ("ins N") change to.
-std::array<bool, Layout::kInstruments> ChangedTo(std::span<const std::uint8_t> module,
-                                                 std::size_t patterns) {
-    std::array<bool, Layout::kInstruments> used{};
-    for (std::size_t p = 0; p < patterns; ++p)
-        for (std::size_t r = 0; r < Layout::kRows; ++r)
-            for (std::size_t c = 0; c < Layout::kChannels; ++c) {
-                const auto at = Layout::CellOffset(p, r, c);
-                if (module[at] == NoteByte::kInstrument && module[at + 1] < Layout::kInstruments)
-                    used[module[at + 1]] = true;
+std::array<bool, hsc::kInstruments> ChangedTo(std::span<const std::uint8_t> module, int patterns) {
+    std::array<bool, hsc::kInstruments> used{};
+    for (int p = 0; p < patterns; ++p)
+        for (int r = 0; r < hsc::kRows; ++r)
+            for (int c = 0; c < hsc::kChannels; ++c) {
+                const hsc::Cell cell = hsc::CellAt(module.data(), p, r, c);
+                if (cell.note == hsc::kInstrumentChange.Bits(1) && cell.effect < hsc::kInstruments)
+                    used[cell.effect] = true;
             }
     return used;
 }
 
-std::string OrderLine(std::span<const std::uint8_t> order, std::size_t patterns) {
+std::string OrderLine(std::span<const std::uint8_t> order, int patterns) {
     std::size_t length = order.size();
     const bool marked = std::any_of(order.begin(), order.end(),
-                                    [](std::uint8_t b) { return b >= OrderByte::kJump; });
+                                    [](std::uint8_t b) { return !hsc::IsPattern(b); });
     if (marked)
         while (length > 0 && order[length - 1] == 0) --length;
     std::string text = "order";
     for (std::size_t i = 0; i < length; ++i) {
         const std::uint8_t b = order[i];
-        if (b < OrderByte::kJump && b < patterns) {
+        if (hsc::IsPattern(b) && b < patterns) {
             AppendWord(text, std::to_string(b));
-        } else if (b >= OrderByte::kJump && b <= OrderByte::kLastJump) {
+        } else if (hsc::IsJump(b)) {
             AppendWord(text, "jump");
-            AppendWord(text, std::to_string(b - OrderByte::kJump));
-        } else if (b == OrderByte::kEnd) {
+            AppendWord(text, std::to_string(hsc::JumpTarget(b)));
+        } else if (b == hsc::kEndMark) {
             AppendWord(text, "end");
         } else {
             AppendWord(text, "$");
@@ -71,27 +73,24 @@ std::string Count(std::size_t n, const char* one, const char* many) {
 }  // namespace
 
 std::string Dump(std::span<const std::uint8_t> module) {
-    if (module.size() < Layout::kPatternOffset)
+    if (module.size() < hsc::kMinModuleBytes)
         return "; not an HSC-Tracker module: " + Count(module.size(), "byte", "bytes") + ", fewer than the " +
-               std::to_string(Layout::kPatternOffset) + " of instruments and order list\n";
-    const std::size_t patterns = std::min(
-        (module.size() - Layout::kPatternOffset) / Layout::kPatternSize, Layout::kMaxPatterns);
-    const std::size_t trailingFrom = Layout::ModuleSize(patterns);
+               std::to_string(hsc::kMinModuleBytes) + " of instruments and order list\n";
+    const int patterns = std::min(hsc::PatternCount(module.size()), hsc::kMaxPatterns);
+    const std::size_t trailingFrom = hsc::ModuleBytes(patterns);
 
     std::string text = "; HSC-Tracker module, " + Count(patterns, "pattern", "patterns") + ", " +
                        std::to_string(module.size()) + " bytes\n\n";
     const auto changedTo = ChangedTo(module, patterns);
-    for (std::size_t n = 0; n < Layout::kInstruments; ++n) {
+    for (int n = 0; n < hsc::kInstruments; ++n) {
         const InstrumentRecord record = RecordAt(module, n);
-        if (!IsEmpty(record) || changedTo[n])
-            text += FormatInstrument(static_cast<int>(n), record) + "\n";
+        if (!IsEmpty(record) || changedTo[n]) text += FormatInstrument(n, record) + "\n";
     }
-    text += OrderLine(module.subspan(Layout::kOrderOffset, Layout::kOrderLength), patterns);
-    for (std::size_t p = 0; p < patterns; ++p) {
+    text += OrderLine(module.subspan(hsc::kOrderOffset, hsc::kOrderBytes), patterns);
+    for (int p = 0; p < patterns; ++p) {
         text += "\npattern " + std::to_string(p) + "\n";
-        for (std::size_t r = 0; r < Layout::kRows; ++r)
-            text += FormatRow(static_cast<int>(r),
-                              module.subspan(Layout::CellOffset(p, r, 0)).first<Layout::kRowSize>());
+        for (int r = 0; r < hsc::kRows; ++r)
+            text += FormatRow(r, module.subspan(hsc::CellOffset(p, r, 0)).first<hsc::kRowBytes>());
     }
     if (trailingFrom < module.size()) {
         text += "\ntrailing";

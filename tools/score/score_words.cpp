@@ -3,14 +3,15 @@
 #include <array>
 #include <charconv>
 
-#include "tools/score/module_layout.h"
+#include "formats/hsc_layout.h"
 
 namespace score {
 namespace {
 
-constexpr std::array<std::string_view, 12> kNoteNames = {
+namespace hsc = formats::hsc;
+
+constexpr std::array<std::string_view, hsc::kNotesPerOctave> kNoteNames = {
     "C-", "C#", "D-", "D#", "E-", "F-", "F#", "G-", "G#", "A-", "A#", "B-"};
-constexpr int kOctaves = 8;
 constexpr std::string_view kNoNote = "...";
 constexpr std::string_view kKeyOff = "===";
 constexpr std::string_view kNoEffect = "..";
@@ -71,24 +72,24 @@ void AppendWord(std::string& text, std::string_view word) {
 }
 
 std::uint8_t ReadNote(std::string_view word) {
-    if (word == kNoNote) return NoteByte::kNone;
-    if (word == kKeyOff) return NoteByte::kKeyOff;
+    if (word == kNoNote) return hsc::kNoNote;
+    if (word == kKeyOff) return hsc::kKeyOffNote;
     if (!word.empty() && word.front() == kRawPrefix) return ReadHexByte(word.substr(1));
-    if (word.size() == 3 && word[2] >= '0' && word[2] < '0' + kOctaves) {
+    if (word.size() == 3 && word[2] >= '0' && word[2] < '0' + hsc::kOctaves) {
         for (std::size_t i = 0; i < kNoteNames.size(); ++i) {
             if (word.substr(0, 2) == kNoteNames[i])
-                return static_cast<std::uint8_t>(NoteByte::kFirstNote + (word[2] - '0') * 12 + i);
+                return static_cast<std::uint8_t>(hsc::kFirstNote + (word[2] - '0') * hsc::kNotesPerOctave + i);
         }
     }
     throw TextError("unknown note " + Quoted(word) + " (C-0..B-7, ===, ... or $hex)");
 }
 
 std::string NoteWord(std::uint8_t noteByte) {
-    if (noteByte == NoteByte::kNone) return std::string(kNoNote);
-    if (noteByte == NoteByte::kKeyOff) return std::string(kKeyOff);
-    if (noteByte > NoteByte::kLastNote) return kRawPrefix + HexByte(noteByte);
-    const int n = noteByte - NoteByte::kFirstNote;
-    return std::string(kNoteNames[n % 12]) + static_cast<char>('0' + n / 12);
+    if (noteByte == hsc::kNoNote) return std::string(kNoNote);
+    if (noteByte == hsc::kKeyOffNote) return std::string(kKeyOff);
+    if (noteByte > hsc::kLastNote) return kRawPrefix + HexByte(noteByte);
+    const int n = noteByte - hsc::kFirstNote;
+    return std::string(kNoteNames[n % hsc::kNotesPerOctave]) + static_cast<char>('0' + n / hsc::kNotesPerOctave);
 }
 
 std::uint8_t ReadEffect(std::string_view word) {

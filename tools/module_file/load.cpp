@@ -1,0 +1,43 @@
+#include "tools/module_file/load.h"
+
+#include "formats/hsc_layout.h"
+#include "tools/module_file/file_bytes.h"
+#include "tools/score/score.h"
+
+namespace module_file {
+namespace {
+
+// Far above any score of 50 patterns, however richly commented.
+constexpr std::size_t kLargestScore = 16 * 1024 * 1024;
+
+LoadResult Failed(std::string error) { return {{}, std::move(error)}; }
+
+}  // namespace
+
+LoadResult LoadModule(const std::string& path) {
+    FileBytes file = ReadFileBytes(path, formats::hsc::kMaxModuleBytes);
+    if (!file.error.empty()) return Failed("cannot read " + path + ": " + file.error);
+    const std::string where = file.kind.empty() ? path : path + " (" + file.kind + ")";
+    ModuleCheck check;
+    if (file.larger) check.error = TooLargeError(file.size);
+    else check = CheckModule(file.bytes);
+    if (!check.error.empty()) return Failed(where + ": " + check.error);
+    return {{std::move(file.bytes), std::move(check.walk)}, {}};
+}
+
+LoadResult BuildModule(const std::string& scorePath) {
+    const FileBytes file = ReadFileBytes(scorePath, kLargestScore);
+    if (!file.error.empty()) return Failed("cannot read " + scorePath + ": " + file.error);
+    if (file.larger) {
+        return Failed(scorePath + ": more than " + std::to_string(kLargestScore) + " bytes, larger than any score");
+    }
+    score::BuildResult built = score::Build(std::string(file.bytes.begin(), file.bytes.end()));
+    if (!built.error.empty() || built.module.empty()) {
+        return Failed(scorePath + ": " + (built.error.empty() ? "no module built" : built.error));
+    }
+    ModuleCheck check = CheckModule(built.module);
+    if (!check.error.empty()) return Failed(scorePath + ": " + check.error);
+    return {{std::move(built.module), std::move(check.walk)}, {}};
+}
+
+}  // namespace module_file
