@@ -10,7 +10,7 @@
 // the next Add or from Finish. Once a failure is kept the items not yet
 // worked are skipped, but they still count as done: Finish always returns.
 //
-// The items done go back to a pool of spares (up to Settings::spares) that
+// The items done go back to a pool of spares (up to WorkerSettings::spares) that
 // the caller fills again, so that their buffers are reused.
 #pragma once
 
@@ -73,7 +73,7 @@ public:
         return item;
     }
 
-    // Waits while Settings::maxHeld items are held. Throws the failure kept
+    // Waits while WorkerSettings::maxHeld items are held. Throws the failure kept
     // if not yet thrown; after a failure the item is dropped.
     void Add(Item item) {
         std::unique_lock lock(mutex_);
