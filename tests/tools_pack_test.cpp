@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "intro/data.h"
-#include "platform/unpack.h"
+#include "platform/packed/unpack.h"
 #include "tools/pack/pack.h"
 #include "tools/pack/stream_format.h"
 

@@ -7,7 +7,7 @@
 //   - NAMEStorage: zeroed, writable storage under the linker symbol of
 //     NAMESPACE::NAME, which the rest of the program reads as the const
 //     array of HEADER (so OUT.cpp does not include HEADER);
-//   - NAMEBytes: IN packed (platform/unpack.h), checked to unpack back;
+//   - NAMEBytes: IN packed (platform/packed/unpack.h), checked to unpack back;
 //   - NAME: the platform::PackedBlock that joins the two, in the section
 //     .packed_blocks that the start-up code walks.
 #include <cstdio>
@@ -71,7 +71,7 @@ void WritePacked(std::FILE* out, const Names& names, std::span<const std::uint8_
                  "// %s::%s (declared in %s) for a build that unpacks its data at start-up:\n"
                  "// %zu bytes of zeroed storage under the array's symbol, filled from %zu packed bytes.\n",
                  space, name, names.header.c_str(), bytes.size(), packed.size());
-    std::fprintf(out, "#include <array>\n#include <cstdint>\n\n#include \"platform/unpack.h\"\n\n");
+    std::fprintf(out, "#include <array>\n#include <cstdint>\n\n#include \"platform/packed/unpack.h\"\n\n");
     std::fprintf(out, "namespace %s::packed {\n\n", space);
     std::fprintf(out, "std::array<std::uint8_t, %zu> %sStorage asm(\"%s\");\n\n", bytes.size(), name,
                  MangledName(names.space, names.name).c_str());

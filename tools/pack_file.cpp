@@ -1,5 +1,5 @@
 // pack_file IN OUT
-// Writes IN in the packed form of platform/unpack.h to OUT, after checking
+// Writes IN in the packed form of platform/packed/unpack.h to OUT, after checking
 // that it unpacks back, and reports both sizes.
 #include <cstdio>
 #include <fstream>

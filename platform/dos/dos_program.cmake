@@ -24,7 +24,13 @@ file(GLOB DOS_INTRO_SOURCES CONFIGURE_DEPENDS
      ${PROJECT_SOURCE_DIR}/effects/*.cpp
      ${PROJECT_SOURCE_DIR}/text_effects/*.cpp
      ${PROJECT_SOURCE_DIR}/platform/*.cpp
-     ${PROJECT_SOURCE_DIR}/platform/music/*.cpp)
+     ${PROJECT_SOURCE_DIR}/platform/music/*.cpp
+     ${PROJECT_SOURCE_DIR}/platform/packed/unpack.cpp)
+# The headers of the libraries whose sources a DOS program compiles, and of
+# this layer (far memory; the packed data's start-up unpacking).
+add_library(hw_dos INTERFACE)
+qvn_headers(hw_dos PUBLIC platform/dos/far_memory.h PRIVATE platform/packed/unpack_blocks.h)
+set(DOS_HEADER_LIBRARIES formats hw platform_core music data_unpack effects text_effects intro_data intro_core hw_dos)
 set(DOS_LINKER_SCRIPT ${QVN_DOS_DIR}/intro.ld)
 set(DOS_SIZE_SCRIPT ${QVN_DOS_DIR}/report_size.cmake)
 
@@ -42,8 +48,9 @@ function(qvn_dos_program target exe_name)
   # zeroed storage for the arrays' contents).
   set_source_files_properties(${QVN_DOS_DATA_SOURCES} DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
                               PROPERTIES COMPILE_OPTIONS -fno-lto)
-  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR} ${QVN_GENERATED_DIR})
-  target_link_libraries(${target} PRIVATE formats)
+  foreach(library IN LISTS DOS_HEADER_LIBRARIES)
+    target_include_directories(${target} PRIVATE ${QVN_INCLUDE_ROOT}/${library}.internal)
+  endforeach()
   target_compile_definitions(${target} PRIVATE NDEBUG)
   target_compile_options(${target} PRIVATE
       $<$<COMPILE_LANGUAGE:CXX>:${QVN_DOS_CODE_FLAGS} ${QVN_WARNINGS}>

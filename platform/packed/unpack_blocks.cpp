@@ -1,6 +1,6 @@
 #include "platform/packed/unpack_blocks.h"
 
-#include "platform/unpack.h"
+#include "platform/packed/unpack.h"
 
 // Defined by the linker script around the section .packed_blocks.
 extern "C" const platform::PackedBlock __packed_blocks_start[];

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/unpack.h"
+#include "platform/packed/unpack.h"
 #include "tools/pack/parse.h"
 #include "tools/pack/stream_writer.h"
 

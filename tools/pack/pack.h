@@ -1,5 +1,5 @@
 // The packer of the built-in data: bytes to the packed stream of
-// platform/unpack.h, which platform::Unpack turns back into the same bytes.
+// platform/packed/unpack.h, which platform::Unpack turns back into the same bytes.
 #pragma once
 
 #include <cstdint>

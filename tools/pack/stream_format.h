@@ -1,4 +1,4 @@
-// The packed stream of platform/unpack.h as the packer sees it: how items
+// The packed stream of platform/packed/unpack.h as the packer sees it: how items
 // become numbers, what each costs in bits, and the limits the packer keeps.
 #pragma once
 

@@ -1,4 +1,4 @@
-// Writes a packed stream (platform/unpack.h): numbers as control pairs in
+// Writes a packed stream (platform/packed/unpack.h): numbers as control pairs in
 // control bytes placed where the unpacker will fetch them, and plain bytes.
 #pragma once
 

@@ -1,7 +1,7 @@
 // The unpacker of unpack.h. Written for size in the 16-bit build: a handful of
 // locals that stay in registers, and the number reader appears only once, so
 // a match's header and its offset go through the same loop.
-#include "platform/unpack.h"
+#include "platform/packed/unpack.h"
 
 namespace platform {
 
