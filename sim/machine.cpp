@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "formats/pit_registers.h"
 #include "sim/bios/bios.h"
 #include "sim/machine_impl.h"
 #include "sim/scoped_flag.h"
@@ -11,6 +12,8 @@ namespace sim {
 namespace {
 
 enum class Port : std::uint16_t {
+    TimerCounter0 = formats::pit::kCounter0,
+    TimerControl = formats::pit::kControl,
     OplIndex = 0x388,  // write: register select; read: status
     OplData = 0x389,
     DacReadIndex = 0x3C7,
@@ -156,6 +159,8 @@ std::uint8_t Machine::Impl::ReadPort(std::uint16_t port) {
         case Port::DacWriteIndex: return vga.ReadDacWriteIndex();
         case Port::OplIndex: return opl.ReadStatus(now);
         case Port::OplData: break;
+        case Port::TimerCounter0: return pic.ReadCounter(now);
+        case Port::TimerControl: break;
     }
     return kOpenBus;
 }
@@ -173,6 +178,10 @@ void Machine::Impl::WritePort(std::uint16_t port, std::uint8_t value) {
         case Port::OplIndex: opl.WriteIndex(now, value); return;
         case Port::OplData: opl.WriteData(now, value); return;
         case Port::InputStatus1: return;
+        case Port::TimerCounter0:
+            if (pic.WriteCounter(now, value)) UpdateNextEvent();
+            return;
+        case Port::TimerControl: pic.WriteControl(now, value); return;
     }
 }
 

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "sim/pic_timer/pic_timer.h"
+#include "sim/pic_timer/timer_tick.h"
 #include "sim_fixture.h"
 
 namespace {

@@ -1,58 +1,53 @@
-// hw.h on a real-mode PC: busy waits on the system timer's count, without
-// touching its rate or its interrupt.
-//
-//   43h  write  PIT mode/command: 00h latches channel 0's count
-//   40h  read   channel 0 count, low byte then high byte
-//
-// The BIOS runs channel 0 in mode 3 (square wave) with the full divisor
-// 65536: the count falls by 2 per 1193182 Hz input clock and wraps every
-// 27.5 ms, so polling more often than that sees every clock.
+// hw.h on a real-mode PC: busy waits on the system timer's count (the
+// counting is count_wait.h's), without touching its rate or its interrupt.
+#include "formats/pit_registers.h"
+#include "platform/count_wait.h"
 #include "platform/hw.h"
 
 namespace hw {
 namespace {
 
-enum PitPort : std::uint16_t {
-    kChannel0 = 0x40,
-    kCommand = 0x43,
-};
-constexpr std::uint8_t kLatchChannel0 = 0x00;
-constexpr std::uint32_t kCountsPerClock = 2;  // mode 3
-// Input clocks per microsecond, 1.193182, as a 20-bit binary fraction.
-constexpr std::uint32_t kClocksPerMicrosecond20 = 1251144;
+namespace pit = formats::pit;
 
-std::uint16_t ReadCount() {
-    std::uint16_t count = kLatchChannel0;
-    // Latch and both reads with interrupts held, so that no handler's own
-    // PIT access comes between them.
-    asm volatile(
-        "pushfl\n\t"
-        "cli\n\t"
-        "outb %%al, %[command]\n\t"
-        "inb %[channel], %%al\n\t"
-        "movb %%al, %%ah\n\t"
-        "inb %[channel], %%al\n\t"
-        "xchgb %%al, %%ah\n\t"
-        "popfl"
-        : "+a"(count)
-        : [command] "N"(kCommand), [channel] "N"(kChannel0)
-        : "memory");
-    return count;
-}
+// Counter 0 through its ports. The command and its reads run with
+// interrupts held, so that no handler's own timer access comes between.
+struct PortCounter {
+    static std::uint8_t Status() {
+        std::uint8_t status = pit::kReadBackStatus0;
+        asm volatile(
+            "pushfl\n\t"
+            "cli\n\t"
+            "outb %%al, %[control]\n\t"
+            "inb %[counter], %%al\n\t"
+            "popfl"
+            : "+a"(status)
+            : [control] "N"(pit::kControl), [counter] "N"(pit::kCounter0)
+            : "memory");
+        return status;
+    }
+
+    static std::uint16_t Count() {
+        std::uint16_t count = pit::kLatchCounter0;
+        asm volatile(
+            "pushfl\n\t"
+            "cli\n\t"
+            "outb %%al, %[control]\n\t"
+            "inb %[counter], %%al\n\t"
+            "movb %%al, %%ah\n\t"
+            "inb %[counter], %%al\n\t"
+            "xchgb %%al, %%ah\n\t"
+            "popfl"
+            : "+a"(count)
+            : [control] "N"(pit::kControl), [counter] "N"(pit::kCounter0)
+            : "memory");
+        return count;
+    }
+};
+
+constinit CountWait<PortCounter> wait{PortCounter{}};
 
 }  // namespace
 
-void WaitMicroseconds(std::uint32_t microseconds) {
-    const auto clocks =
-        static_cast<std::uint32_t>((std::uint64_t{microseconds} * kClocksPerMicrosecond20) >> 20);
-    std::uint32_t remaining = clocks * kCountsPerClock;
-    std::uint16_t last = ReadCount();
-    while (remaining > 0) {
-        const std::uint16_t now = ReadCount();
-        const auto elapsed = static_cast<std::uint16_t>(last - now);
-        last = now;
-        remaining = elapsed >= remaining ? 0 : remaining - elapsed;
-    }
-}
+void WaitMicroseconds(std::uint32_t microseconds) { wait.Wait(microseconds); }
 
 }  // namespace hw

@@ -1,7 +1,7 @@
-// The interrupt controller (8259A) and the system timer (8253 channel 0) as
-// the machine uses them: when the next tick falls, the ticks and key events
-// that have fallen and wait to be taken, the CPU's interrupt flag, and which
-// handlers are running.
+// The interrupt controller (8259A) and the system timer (8254 counter 0) as
+// the machine uses them: the counter's ports and when the next tick falls,
+// the ticks and key events that have fallen and wait to be taken, the CPU's
+// interrupt flag, and which handlers are running.
 //
 // Interrupts are taken only while the interrupt flag is set; what falls
 // while it is clear is held, never lost. The timer (IRQ 0) comes before the
@@ -13,9 +13,9 @@
 #include <deque>
 #include <optional>
 
+#include "pit_counter.h"
 #include "sim/scoped_flag.h"
 #include "sim/types.h"
-#include "timer_tick.h"
 
 namespace sim {
 
@@ -33,11 +33,17 @@ public:
     Nanoseconds NextTick() const { return nextTick_; }
     // The tick due at NextTick() fell.
     void TickFalls() {
-        ++ticksFallen_;
+        ++ticksSinceLoad_;
         ++ticksPending_;
-        nextTick_ = timer::TickTime(ticksFallen_ + 1);
+        nextTick_ = counter_.RiseTime(ticksSinceLoad_ + 1);
     }
     std::uint64_t TicksDelivered() const { return ticksDelivered_; }  // timer interrupts taken
+
+    // Counter 0's ports: 40h read and write, 43h write. A count loaded
+    // moves NextTick() (true when it did).
+    std::uint8_t ReadCounter(Nanoseconds now) { return counter_.Read(now); }
+    void WriteControl(Nanoseconds now, std::uint8_t value) { counter_.WriteControl(now, value); }
+    bool WriteCounter(Nanoseconds now, std::uint8_t value);
 
     // ---- Keyboard ------------------------------------------------------
     void KeyFalls(KeyEvent event) { heldKeys_.push_back(event); }
@@ -62,8 +68,9 @@ public:
     }
 
 private:
-    std::uint64_t ticksFallen_ = 0;
-    Nanoseconds nextTick_ = timer::TickTime(1);
+    PitCounter counter_;
+    std::uint64_t ticksSinceLoad_ = 0;
+    Nanoseconds nextTick_ = counter_.RiseTime(1);
     std::uint64_t ticksPending_ = 0;
     std::uint64_t ticksDelivered_ = 0;
     std::deque<KeyEvent> heldKeys_;  // fallen while the keyboard interrupt could not be taken
