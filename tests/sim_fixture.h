@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "formats/pit_registers.h"
 #include "sim/machine.h"
 #include "sim/vga/vga.h"
 
@@ -69,6 +70,24 @@ inline void FillText(sim::Machine& m, std::uint8_t ch, std::uint8_t attribute) {
 // The 8-bit intensity the screen shows for a 6-bit DAC component.
 constexpr std::uint8_t Shown(std::uint8_t v) { return static_cast<std::uint8_t>(v << 2 | v >> 4); }
 inline sim::Rgb Shown(sim::DacColor c) { return {Shown(c.red), Shown(c.green), Shown(c.blue)}; }
+
+// Timer counter 0 through its ports, as a program reaches it: its count
+// (latched), its status (read back), and a control word with the count
+// 65536, as a BIOS or a resident program sets it.
+inline std::uint16_t LatchedCount(sim::Machine& m) {
+    m.Out(formats::pit::kControl, formats::pit::kLatchCounter0);
+    const std::uint8_t low = m.In(formats::pit::kCounter0);
+    return static_cast<std::uint16_t>(m.In(formats::pit::kCounter0) << 8 | low);
+}
+inline std::uint8_t TimerStatus(sim::Machine& m) {
+    m.Out(formats::pit::kControl, formats::pit::kReadBackStatus0);
+    return m.In(formats::pit::kCounter0);
+}
+inline void SetTimer(sim::Machine& m, std::uint8_t control, std::uint16_t count = 0) {
+    m.Out(formats::pit::kControl, control);
+    m.Out(formats::pit::kCounter0, static_cast<std::uint8_t>(count));
+    m.Out(formats::pit::kCounter0, static_cast<std::uint8_t>(count >> 8));
+}
 
 inline sim::Machine::Options Quiet(bool render = true) {
     sim::Machine::Options o;
