@@ -9,38 +9,42 @@ namespace {
 
 namespace pit = formats::pit;
 
-// Counter 0 through its ports. The command and its reads run with
-// interrupts held, so that no handler's own timer access comes between.
+// The flags saved and interrupts held, so that no handler's own timer
+// access comes between a command and its reads; then the flags put back.
+[[gnu::always_inline]] inline std::uint32_t HoldInterrupts() {
+    std::uint32_t flags;
+    asm volatile("pushfl\n\tpopl %0\n\tcli" : "=r"(flags) : : "memory");
+    return flags;
+}
+[[gnu::always_inline]] inline void Release(std::uint32_t flags) {
+    asm volatile("pushl %0\n\tpopfl" : : "r"(flags) : "memory", "cc");
+}
+
+[[gnu::always_inline]] inline void Command(std::uint8_t command) {
+    asm volatile("outb %0, %1" : : "a"(command), "N"(pit::kControl));
+}
+[[gnu::always_inline]] inline std::uint8_t ReadCounter0() {
+    std::uint8_t value;
+    asm volatile("inb %1, %0" : "=a"(value) : "N"(pit::kCounter0));
+    return value;
+}
+
 struct PortCounter {
     static std::uint8_t Status() {
-        std::uint8_t status = pit::kReadBackStatus0;
-        asm volatile(
-            "pushfl\n\t"
-            "cli\n\t"
-            "outb %%al, %[control]\n\t"
-            "inb %[counter], %%al\n\t"
-            "popfl"
-            : "+a"(status)
-            : [control] "N"(pit::kControl), [counter] "N"(pit::kCounter0)
-            : "memory");
+        const std::uint32_t flags = HoldInterrupts();
+        Command(pit::kReadBackStatus0);
+        const std::uint8_t status = ReadCounter0();
+        Release(flags);
         return status;
     }
 
     static std::uint16_t Count() {
-        std::uint16_t count = pit::kLatchCounter0;
-        asm volatile(
-            "pushfl\n\t"
-            "cli\n\t"
-            "outb %%al, %[control]\n\t"
-            "inb %[counter], %%al\n\t"
-            "movb %%al, %%ah\n\t"
-            "inb %[counter], %%al\n\t"
-            "xchgb %%al, %%ah\n\t"
-            "popfl"
-            : "+a"(count)
-            : [control] "N"(pit::kControl), [counter] "N"(pit::kCounter0)
-            : "memory");
-        return count;
+        const std::uint32_t flags = HoldInterrupts();
+        Command(pit::kLatchCounter0);
+        const std::uint8_t low = ReadCounter0();
+        const std::uint8_t high = ReadCounter0();
+        Release(flags);
+        return static_cast<std::uint16_t>(high << 8 | low);
     }
 };
 
