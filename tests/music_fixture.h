@@ -66,8 +66,8 @@ public:
     static std::uint8_t Note(int octave, int semitone) {
         return static_cast<std::uint8_t>(hsc::kFirstNote + octave * hsc::kNotesPerOctave + semitone);
     }
-    const std::uint8_t* data() const { return bytes_.data(); }
-    const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+    const std::uint8_t* Data() const { return bytes_.data(); }
+    const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
 
 private:
     std::vector<std::uint8_t> bytes_;
@@ -111,7 +111,7 @@ public:
                              const std::function<void(int)>& beforeTick = {}) {
         std::vector<Writes> log;
         Run([&] {
-            platform::StartMusic(module.data());
+            platform::StartMusic(module.Data());
             log.push_back(Take());
             for (int k = 1; k <= ticks; ++k) {
                 if (beforeTick) beforeTick(k);
