@@ -48,7 +48,7 @@ sim::DacColor ExpectedLine(int frame, int line) {
 }
 
 std::uint8_t Expand(std::uint8_t v) { return static_cast<std::uint8_t>(v << 2 | v >> 4); }
-sim::Rgb Shown(sim::DacColor c) { return {Expand(c.red), Expand(c.green), Expand(c.blue)}; }
+sim::Rgb Shown(sim::DacColor c) { return {Expand(c.Red), Expand(c.Green), Expand(c.Blue)}; }
 
 TEST(RasterBarsSineTable, EqualsTheFloatingPointFormulaOnEveryEntry) {
     effects::RasterBarsEffect bars;

@@ -11,6 +11,7 @@
 #include <ostream>
 #include <vector>
 
+#include "formats/bios.h"
 #include "formats/hsc_layout.h"
 #include "formats/opl2_registers.h"
 #include "platform/hw.h"
@@ -73,7 +74,7 @@ private:
     std::vector<std::uint8_t> bytes_;
 };
 
-inline constexpr std::uint8_t kTimerTick = 0x1C;
+inline constexpr std::uint8_t kTimerTick = formats::kUserTick;
 
 // A quiet simulated PC (no frames, no samples) and its OPL2 log.
 class Rig {

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "formats/io_ports.h"
+#include "formats/vga_registers.h"
 #include "sim/machine.h"
 #include "sim/vga/vga.h"
 
@@ -11,12 +13,12 @@ namespace sim_test {
 
 using sim::Nanoseconds;
 
-inline constexpr std::uint16_t kStatusPort = 0x3DA;
-inline constexpr std::uint16_t kDacReadIndex = 0x3C7;
-inline constexpr std::uint16_t kDacWriteIndex = 0x3C8;
-inline constexpr std::uint16_t kDacData = 0x3C9;
-inline constexpr std::uint8_t kRetraceBit = 0x08;
-inline constexpr std::uint8_t kBlankBit = 0x01;
+inline constexpr std::uint16_t kStatusPort = formats::PortNumber(formats::Port::InputStatus1);
+inline constexpr std::uint16_t kDacReadIndex = formats::PortNumber(formats::Port::DacReadIndex);
+inline constexpr std::uint16_t kDacWriteIndex = formats::PortNumber(formats::Port::DacWriteIndex);
+inline constexpr std::uint16_t kDacData = formats::PortNumber(formats::Port::DacData);
+inline constexpr std::uint8_t kRetraceBit = formats::kVerticalRetrace;
+inline constexpr std::uint8_t kBlankBit = formats::kDisplayDisabled;
 
 // Start of scan line `line` of frame `frame`.
 inline Nanoseconds LineStart(std::int64_t frame, int line) {
@@ -42,9 +44,9 @@ inline void WaitRetrace(sim::Machine& m) {
 
 inline void SetDac(sim::Machine& m, std::uint8_t entry, sim::DacColor c) {
     m.Out(kDacWriteIndex, entry);
-    m.Out(kDacData, c.red);
-    m.Out(kDacData, c.green);
-    m.Out(kDacData, c.blue);
+    m.Out(kDacData, c.Red);
+    m.Out(kDacData, c.Green);
+    m.Out(kDacData, c.Blue);
 }
 
 inline sim::Registers Int10(sim::Machine& m, std::uint16_t ax, std::uint16_t cx = 0, std::uint16_t dx = 0) {
@@ -68,7 +70,7 @@ inline void FillText(sim::Machine& m, std::uint8_t ch, std::uint8_t attribute) {
 
 // The 8-bit intensity the screen shows for a 6-bit DAC component.
 constexpr std::uint8_t Shown(std::uint8_t v) { return static_cast<std::uint8_t>(v << 2 | v >> 4); }
-inline sim::Rgb Shown(sim::DacColor c) { return {Shown(c.red), Shown(c.green), Shown(c.blue)}; }
+inline sim::Rgb Shown(sim::DacColor c) { return {Shown(c.Red), Shown(c.Green), Shown(c.Blue)}; }
 
 inline sim::Machine::Options Quiet(bool render = true) {
     sim::Machine::Options o;

@@ -8,11 +8,12 @@
 #include <array>
 #include <cstdint>
 
+#include "formats/bios.h"
 #include "sim/types.h"
 
 namespace sim {
 
-inline constexpr int kVectors = 256;
+using formats::kVectors;
 
 namespace detail {
 

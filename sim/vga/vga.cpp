@@ -84,7 +84,7 @@ void Vga::UpdateColors() {
     colorsStale_ = false;
     for (int c = 0; c < TextRenderer::kTextColorCount; ++c) {
         const DacColor d = dac_.Entry(kTextColorEntry[c]);
-        colors_[c] = {Expand(d.red), Expand(d.green), Expand(d.blue)};
+        colors_[c] = {Expand(d.Red), Expand(d.Green), Expand(d.Blue)};
     }
 }
 
