@@ -43,7 +43,7 @@ void Vga::WriteText(Nanoseconds at, std::uint32_t offset, std::uint8_t value) {
 
 void Vga::SetMode3(Nanoseconds at, bool clear) {
     DrawBefore(FirstLineAfter(at));
-    for (int i = 0; i < Dac::kEntries; ++i) {
+    for (int i = 0; i < kTextPaletteEntries; ++i) {
         const auto entry = static_cast<std::uint8_t>(i);
         if (dac_.Entry(entry) != kDefaultPalette[i]) {
             dac_.SetEntry(entry, kDefaultPalette[i]);
