@@ -9,7 +9,9 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "formats/io_ports.h"
 #include "formats/opl2_registers.h"
+#include "formats/vga_registers.h"
 #include "sim/machine.h"
 
 namespace {
@@ -17,13 +19,15 @@ namespace {
 using sim::Machine;
 using Regs = formats::Opl2Registers;
 
-constexpr std::uint16_t kStatus = 0x3DA;
-constexpr std::uint16_t kDacWriteIndex = 0x3C8;
-constexpr std::uint16_t kDacData = 0x3C9;
-constexpr std::uint16_t kOplIndex = 0x388;
-constexpr std::uint16_t kOplData = 0x389;
-constexpr std::uint8_t kRetrace = 0x08;
-constexpr std::uint8_t kBlank = 0x01;
+using formats::Port;
+using formats::PortNumber;
+constexpr std::uint16_t kStatus = PortNumber(Port::InputStatus1);
+constexpr std::uint16_t kDacWriteIndex = PortNumber(Port::DacWriteIndex);
+constexpr std::uint16_t kDacData = PortNumber(Port::DacData);
+constexpr std::uint16_t kOplIndex = PortNumber(Port::OplIndex);
+constexpr std::uint16_t kOplData = PortNumber(Port::OplData);
+constexpr std::uint8_t kRetrace = formats::kVerticalRetrace;
+constexpr std::uint8_t kBlank = formats::kDisplayDisabled;
 constexpr int kLines = 350;
 constexpr int kNoteFrames = 6;
 constexpr std::uint64_t kCollectFrames = 64;

@@ -2,6 +2,7 @@
 // input clock; counter 0 drives IRQ 0, which the BIOS runs in mode 3 with
 // the count 0 (65536), 18.2 ticks a second.
 //
+// Ports (formats/io_ports.h):
 //   40-42    read/write  counter 0-2: count bytes in the access order, or
 //                        the latched count or status
 //   43       write       control word:
@@ -38,11 +39,6 @@ namespace formats::pit {
 
 inline constexpr std::uint32_t kInputHz = 1'193'182;
 inline constexpr std::uint32_t kFullCount = 65'536;  // the count 0
-
-enum Port : std::uint16_t {
-    kCounter0 = 0x40,
-    kControl = 0x43,
-};
 
 // The control word's fields (one byte: index 0).
 constexpr ByteField CounterSelect() { return {0, 6, 2}; }

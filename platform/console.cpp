@@ -1,32 +1,21 @@
 // The text console over the text page, the BIOS cursor and the BIOS keyboard.
 #include "platform/console.h"
 
+#include "formats/bios.h"
+#include "formats/vga_registers.h"
 #include "platform/hw.h"
 #include "platform/runtime.h"
 
 namespace platform {
 namespace {
 
-// Video BIOS (int 10h) functions, in AH.
-enum VideoFunction : std::uint8_t {
-    kSetMode = 0x00,
-    kSetCursorPosition = 0x02,
-    kGetCursorPosition = 0x03,
-    kTeletype = 0x0E,
-    kGetMode = 0x0F,
-};
-
-// The screen as the video BIOS records it in its data area (segment 40h).
-enum BiosData : std::uint16_t {
-    kBiosColumns = 0x4A,       // word
-    kBiosRowsMinusOne = 0x84,  // byte; 0 on BIOSes before the EGA, whose screens have 25 rows
-};
-
-// Keyboard BIOS (int 16h) functions, in AH.
-enum KeyboardFunction : std::uint8_t {
-    kReadKey = 0x00,
-    kKeyStatus = 0x01,
-};
+using formats::BiosAx;
+using formats::BiosDataArea;
+using formats::High;
+using formats::KeyboardFunction;
+using formats::Low;
+using formats::VideoFunction;
+using formats::Word;
 
 enum Control : char {
     kBeep = 7,
@@ -35,15 +24,13 @@ enum Control : char {
     kCarriageReturn = 13,
 };
 
-constexpr std::uint8_t kBreakVector = 0x1B;
-constexpr std::uint8_t kColourText80x25 = 0x03;
 constexpr std::uint8_t kDefaultColumns = 80;
 constexpr std::uint8_t kDefaultRows = 25;
 constexpr std::uint8_t kCtrlCCharacter = 3;
 constexpr std::uint8_t kExitBreak = 255;
-constexpr std::uint8_t kBackgroundBits = 0x70;
-constexpr std::uint8_t kForegroundBits = 0x0F;
-constexpr std::uint8_t kBlinkBit = 0x80;
+constexpr std::uint8_t kBackgroundBits = formats::TextCell::Background().Mask();
+constexpr std::uint8_t kForegroundBits = formats::TextCell::Foreground().Mask();
+constexpr std::uint8_t kBlinkBit = formats::TextCell::Blink().Mask();
 
 struct ConsoleState {
     std::uint8_t columns = kDefaultColumns;  // window: 1..columns, 1..rows
@@ -57,19 +44,13 @@ struct ConsoleState {
 
 ConsoleState console;
 
-std::uint8_t High(std::uint16_t word) { return static_cast<std::uint8_t>(word >> 8); }
-std::uint8_t Low(std::uint16_t word) { return static_cast<std::uint8_t>(word); }
-std::uint16_t Word(std::uint8_t high, std::uint8_t low) {
-    return static_cast<std::uint16_t>(high << 8 | low);
-}
-
 std::uint16_t CellOffset(std::uint8_t column, std::uint8_t row) {
     return static_cast<std::uint16_t>(2 * (row * console.columns + column));
 }
 
 void UpdateBiosCursor() {
     hw::Registers regs;
-    regs.ax = Word(kSetCursorPosition, 0);
+    regs.ax = BiosAx(VideoFunction::SetCursorPosition);
     regs.bx = 0;  // page 0
     regs.dx = Word(console.row, console.column);
     hw::VideoBios(regs);
@@ -100,7 +81,7 @@ void NextRow() {
 
 void Beep() {
     hw::Registers regs;
-    regs.ax = Word(kTeletype, kBeep);
+    regs.ax = BiosAx(VideoFunction::Teletype, kBeep);
     hw::VideoBios(regs);
 }
 
@@ -127,11 +108,11 @@ void EmptyKeyboardBuffer() {
     console.pendingScanCode = 0;
     for (;;) {
         hw::Registers status;
-        status.ax = Word(kKeyStatus, 0);
+        status.ax = BiosAx(KeyboardFunction::KeyWaiting);
         hw::KeyboardBios(status);
         if (status.zero) return;
         hw::Registers read;
-        read.ax = Word(kReadKey, 0);
+        read.ax = BiosAx(KeyboardFunction::ReadKey);
         hw::KeyboardBios(read);
     }
 }
@@ -151,25 +132,25 @@ void OnBreak(hw::InterruptFrame&) { console.breakPressed = true; }
 
 void ConsoleStartup() {
     hw::Registers mode;
-    mode.ax = Word(kGetMode, 0);
+    mode.ax = BiosAx(VideoFunction::GetMode);
     hw::VideoBios(mode);
-    const std::uint8_t current = Low(mode.ax) & 0x7F;
+    const std::uint8_t current = Low(mode.ax) & formats::kModeNumber;
     const bool textMode = current <= 3 || current == 7;
     if (!textMode) {
         hw::Registers set;
-        set.ax = Word(kSetMode, kColourText80x25);
+        set.ax = BiosAx(VideoFunction::SetMode, static_cast<std::uint8_t>(formats::VideoMode::ColorText80x25));
         hw::VideoBios(set);
         console.columns = kDefaultColumns;
         console.rows = kDefaultRows;
     } else {
         // A text mode has at most 132 columns: the word's high byte is 0.
-        console.columns = hw::ReadBiosData(kBiosColumns);
-        const std::uint8_t lastRow = hw::ReadBiosData(kBiosRowsMinusOne);
+        console.columns = hw::ReadBiosData(BiosDataArea::kColumns);
+        const std::uint8_t lastRow = hw::ReadBiosData(BiosDataArea::kRowsMinusOne);
         console.rows = lastRow == 0 ? kDefaultRows : static_cast<std::uint8_t>(lastRow + 1);
     }
 
     hw::Registers cursor;
-    cursor.ax = Word(kGetCursorPosition, 0);
+    cursor.ax = BiosAx(VideoFunction::GetCursor);
     cursor.bx = 0;
     hw::VideoBios(cursor);
     console.row = High(cursor.dx) < console.rows ? High(cursor.dx) : console.rows - 1;
@@ -177,7 +158,7 @@ void ConsoleStartup() {
     console.attribute = hw::ReadVideo(static_cast<std::uint16_t>(CellOffset(console.column, console.row) + 1)) &
                         static_cast<std::uint8_t>(~kBlinkBit);
 
-    hw::SetVector(kBreakVector, hw::HandlerEntry(kBreakVector, OnBreak));
+    hw::SetVector(formats::kCtrlBreak, hw::HandlerEntry(formats::kCtrlBreak, OnBreak));
 }
 
 void ConsoleShutdown() { ActOnBreak(); }
@@ -209,7 +190,7 @@ void WaitMilliseconds(std::uint16_t ms) { hw::WaitMicroseconds(static_cast<std::
 bool KeyWaiting() {
     if (console.pendingScanCode != 0) return true;
     hw::Registers regs;
-    regs.ax = Word(kKeyStatus, 0);
+    regs.ax = BiosAx(KeyboardFunction::KeyWaiting);
     hw::KeyboardBios(regs);
     return !regs.zero;
 }
@@ -221,7 +202,7 @@ char TakeKey() {
         console.pendingScanCode = 0;
     } else {
         hw::Registers regs;
-        regs.ax = Word(kReadKey, 0);
+        regs.ax = BiosAx(KeyboardFunction::ReadKey);
         hw::KeyboardBios(regs);
         const std::uint8_t character = Low(regs.ax);
         const std::uint8_t scanCode = High(regs.ax);

@@ -10,17 +10,14 @@
 #include <span>
 #include <string_view>
 
+#include "formats/io_ports.h"
+#include "formats/real_mode.h"
+#include "formats/vga_registers.h"
+
 namespace hw {
 
 // I/O ports used by the intro.
-enum class Port : std::uint16_t {
-    OplIndex      = 0x388,  // OPL2 register select (write), status (read)
-    OplData       = 0x389,  // OPL2 register data (write)
-    DacReadIndex  = 0x3C7,  // DAC: entry whose colour the next three reads of 3C9h give
-    DacWriteIndex = 0x3C8,  // DAC: entry the next three writes to 3C9h set
-    DacData       = 0x3C9,  // DAC: red, green, blue in turn (6 bits each)
-    InputStatus1  = 0x3DA,  // VGA input status 1: bit 0 blanking, bit 3 vertical sync
-};
+using Port = formats::Port;
 
 std::uint8_t In(Port port);
 void Out(Port port, std::uint8_t value);
@@ -31,23 +28,16 @@ void Out(Port port, std::uint8_t value);
 std::uint8_t PollWhile(Port port, std::uint8_t mask, std::uint8_t equals);
 
 // Text video memory, segment B800h; offsets count bytes from its start.
-inline constexpr std::uint16_t kTextSegment = 0xB800;
-inline constexpr std::uint16_t kTextMemoryBytes = 0x8000;  // 32 KiB
+using formats::kTextMemoryBytes;
+using formats::kTextSegment;
 
 std::uint8_t ReadVideo(std::uint16_t offset);
 void WriteVideo(std::uint16_t offset, std::uint8_t value);
 void CopyToVideo(std::uint16_t offset, std::span<const std::uint8_t> bytes);
 void CopyFromVideo(std::uint16_t offset, std::span<std::uint8_t> bytes);
 
-// Register set of a BIOS call: in and out. `zero` is the zero flag on return
-// (int 16h function 01h: set when no key is waiting).
-struct Registers {
-    std::uint16_t ax = 0;
-    std::uint16_t bx = 0;
-    std::uint16_t cx = 0;
-    std::uint16_t dx = 0;
-    bool zero = false;
-};
+// Register set of a BIOS call: in and out.
+using Registers = formats::Registers;
 
 void VideoBios(Registers& regs);     // int 10h
 void KeyboardBios(Registers& regs);  // int 16h
@@ -55,21 +45,10 @@ void KeyboardBios(Registers& regs);  // int 16h
 // The BIOS data area, segment 40h: the byte at `offset`.
 std::uint8_t ReadBiosData(std::uint16_t offset);
 
-// A real-mode far address, offset then segment as in the vector table.
-struct FarPtr {
-    std::uint16_t offset = 0;
-    std::uint16_t segment = 0;
-    friend constexpr bool operator==(FarPtr, FarPtr) = default;
-};
-
-// What an interrupt handler sees of the interrupted program: AX (a handler
-// may change it: the critical-error handler returns its action in AL) and
-// the address the interrupt returns to (the faulting instruction for a
-// divide error).
-struct InterruptFrame {
-    std::uint16_t ax = 0;
-    FarPtr returnAddress;
-};
+// A real-mode far address, and what an interrupt handler sees of the
+// interrupted program.
+using FarPtr = formats::FarPtr;
+using InterruptFrame = formats::InterruptFrame;
 using InterruptHandler = void (*)(InterruptFrame& frame);
 
 // The far address of the entry stub that runs `handler` for interrupt

@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "formats/bios.h"
 #include "platform/console.h"
 
 namespace platform {
@@ -15,12 +16,10 @@ constexpr std::array<std::uint8_t, 19> kSavedVectorNumbers = {
     0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x75,
 };
 
-enum Vector : std::uint8_t {
-    kDivideError = 0x00,
-    kCtrlC = 0x23,
-    kCriticalError = 0x24,
-    kOverlayManager = 0x3F,
-};
+using formats::kCriticalError;
+using formats::kCtrlC;
+using formats::kDivideError;
+using formats::kOverlayManager;
 
 // Critical-error handler answer in AL: fail the DOS call.
 constexpr std::uint8_t kCriticalErrorFail = 3;

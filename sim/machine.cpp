@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "formats/pit_registers.h"
+#include "formats/bios.h"
+#include "formats/io_ports.h"
 #include "sim/bios/bios.h"
 #include "sim/machine_impl.h"
 #include "sim/scoped_flag.h"
@@ -11,21 +12,8 @@
 namespace sim {
 namespace {
 
-enum class Port : std::uint16_t {
-    TimerCounter0 = formats::pit::kCounter0,
-    TimerControl = formats::pit::kControl,
-    OplIndex = 0x388,  // write: register select; read: status
-    OplData = 0x389,
-    DacReadIndex = 0x3C7,
-    DacWriteIndex = 0x3C8,
-    DacData = 0x3C9,
-    InputStatus1 = 0x3DA,
-};
-
-enum class Vector : std::uint8_t {
-    CtrlBreak = 0x1B,
-    UserTick = 0x1C,
-};
+using formats::Port;
+using formats::PortNumber;
 
 constexpr std::uint8_t kOpenBus = 0xFF;
 
@@ -137,14 +125,14 @@ void Machine::Impl::RunVector(std::uint8_t vector, FarPtr returnAddress) {
 
 void Machine::Impl::ServiceTimer() {
     Advance(kTimerServiceTime);
-    RunVector(static_cast<std::uint8_t>(Vector::UserTick), kInterruptedAt);
+    RunVector(formats::kUserTick, kInterruptedAt);
 }
 
 void Machine::Impl::ServiceKeyboard(KeyEvent event) {
     Advance(kKeyboardServiceTime);
     if (event.ctrlBreak) {
         keyBuffer.Clear();
-        RunVector(static_cast<std::uint8_t>(Vector::CtrlBreak), kInterruptedAt);
+        RunVector(formats::kCtrlBreak, kInterruptedAt);
     }
     if (!keyBuffer.Put(event.word)) ++beeps;
 }
@@ -167,7 +155,7 @@ std::uint8_t Machine::Impl::ReadPort(std::uint16_t port) {
 
 void Machine::Impl::WritePort(std::uint16_t port, std::uint8_t value) {
     // Raster effects write the DAC's data port several times a scan line.
-    if (port == static_cast<std::uint16_t>(Port::DacData)) [[likely]] {
+    if (port == PortNumber(Port::DacData)) [[likely]] {
         vga.WriteDacData(now, value);
         return;
     }
@@ -211,7 +199,7 @@ std::uint8_t Machine::PollWhile(std::uint16_t port, std::uint8_t mask, std::uint
     Impl& m = *impl_;
     if (m.now >= m.nextEvent) m.HandleDueEvents();
     if (m.InterruptsWaiting()) m.TakeInterrupts();
-    if (port == static_cast<std::uint16_t>(Port::InputStatus1)) [[likely]] return m.PollStatus(mask, equals);
+    if (port == PortNumber(Port::InputStatus1)) [[likely]] return m.PollStatus(mask, equals);
     return PollPort(port, mask, equals);
 }
 

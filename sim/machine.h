@@ -123,7 +123,7 @@ public:
     const std::string& DosOutput() const;            // DOS 02h output, also shown at the cursor
     std::span<const std::uint8_t> TextMemory() const;  // 32 KiB at B800h
     DacColor Dac(std::uint8_t entry) const;
-    bool DacIsDefault() const;           // all 256 entries as after a mode-3 set
+    bool DacIsDefault() const;           // all 256 entries as at power-on (sim/vga/default_palette.h)
     bool InTextMode3() const;            // mode 3 set (by BIOS call or at power-on)
     bool CursorVisible() const;          // cursor shape not hidden (CH bit 5 clear)
     std::uint16_t CursorShape() const;   // CX of the last int 10h 01h (40:60h)

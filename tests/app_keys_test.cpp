@@ -16,7 +16,7 @@ namespace {
 using sim::kMillisecond;
 using sim_test::Int16;
 
-constexpr std::uint16_t __ = 0xFFFF;  // no key word
+constexpr std::uint16_t kNone = 0xFFFF;  // no key word
 
 struct Expected {
     std::uint16_t plain, shift, ctrl, alt;  // as int 16h 10h gives them, Num Lock on
@@ -26,49 +26,49 @@ struct Expected {
 std::map<SDL_Scancode, Expected> BiosWords() {
     std::map<SDL_Scancode, Expected> words = {
         {SDL_SCANCODE_ESCAPE, {0x011B, 0x011B, 0x011B, 0x0100}},
-        {SDL_SCANCODE_1, {0x0231, 0x0221, __, 0x7800}},
+        {SDL_SCANCODE_1, {0x0231, 0x0221, kNone, 0x7800}},
         {SDL_SCANCODE_2, {0x0332, 0x0340, 0x0300, 0x7900}},
-        {SDL_SCANCODE_3, {0x0433, 0x0423, __, 0x7A00}},
-        {SDL_SCANCODE_4, {0x0534, 0x0524, __, 0x7B00}},
-        {SDL_SCANCODE_5, {0x0635, 0x0625, __, 0x7C00}},
+        {SDL_SCANCODE_3, {0x0433, 0x0423, kNone, 0x7A00}},
+        {SDL_SCANCODE_4, {0x0534, 0x0524, kNone, 0x7B00}},
+        {SDL_SCANCODE_5, {0x0635, 0x0625, kNone, 0x7C00}},
         {SDL_SCANCODE_6, {0x0736, 0x075E, 0x071E, 0x7D00}},
-        {SDL_SCANCODE_7, {0x0837, 0x0826, __, 0x7E00}},
-        {SDL_SCANCODE_8, {0x0938, 0x092A, __, 0x7F00}},
-        {SDL_SCANCODE_9, {0x0A39, 0x0A28, __, 0x8000}},
-        {SDL_SCANCODE_0, {0x0B30, 0x0B29, __, 0x8100}},
+        {SDL_SCANCODE_7, {0x0837, 0x0826, kNone, 0x7E00}},
+        {SDL_SCANCODE_8, {0x0938, 0x092A, kNone, 0x7F00}},
+        {SDL_SCANCODE_9, {0x0A39, 0x0A28, kNone, 0x8000}},
+        {SDL_SCANCODE_0, {0x0B30, 0x0B29, kNone, 0x8100}},
         {SDL_SCANCODE_MINUS, {0x0C2D, 0x0C5F, 0x0C1F, 0x8200}},
-        {SDL_SCANCODE_EQUALS, {0x0D3D, 0x0D2B, __, 0x8300}},
+        {SDL_SCANCODE_EQUALS, {0x0D3D, 0x0D2B, kNone, 0x8300}},
         {SDL_SCANCODE_BACKSPACE, {0x0E08, 0x0E08, 0x0E7F, 0x0E00}},
         {SDL_SCANCODE_TAB, {0x0F09, 0x0F00, 0x9400, 0xA500}},
         {SDL_SCANCODE_LEFTBRACKET, {0x1A5B, 0x1A7B, 0x1A1B, 0x1A00}},
         {SDL_SCANCODE_RIGHTBRACKET, {0x1B5D, 0x1B7D, 0x1B1D, 0x1B00}},
         {SDL_SCANCODE_RETURN, {0x1C0D, 0x1C0D, 0x1C0A, 0x1C00}},
-        {SDL_SCANCODE_SEMICOLON, {0x273B, 0x273A, __, 0x2700}},
-        {SDL_SCANCODE_APOSTROPHE, {0x2827, 0x2822, __, 0x2800}},
-        {SDL_SCANCODE_GRAVE, {0x2960, 0x297E, __, 0x2900}},
+        {SDL_SCANCODE_SEMICOLON, {0x273B, 0x273A, kNone, 0x2700}},
+        {SDL_SCANCODE_APOSTROPHE, {0x2827, 0x2822, kNone, 0x2800}},
+        {SDL_SCANCODE_GRAVE, {0x2960, 0x297E, kNone, 0x2900}},
         {SDL_SCANCODE_BACKSLASH, {0x2B5C, 0x2B7C, 0x2B1C, 0x2B00}},
         {SDL_SCANCODE_NONUSBACKSLASH, {0x2B5C, 0x2B7C, 0x2B1C, 0x2B00}},
         {SDL_SCANCODE_NONUSHASH, {0x2B5C, 0x2B7C, 0x2B1C, 0x2B00}},
-        {SDL_SCANCODE_COMMA, {0x332C, 0x333C, __, 0x3300}},
-        {SDL_SCANCODE_PERIOD, {0x342E, 0x343E, __, 0x3400}},
-        {SDL_SCANCODE_SLASH, {0x352F, 0x353F, __, 0x3500}},
+        {SDL_SCANCODE_COMMA, {0x332C, 0x333C, kNone, 0x3300}},
+        {SDL_SCANCODE_PERIOD, {0x342E, 0x343E, kNone, 0x3400}},
+        {SDL_SCANCODE_SLASH, {0x352F, 0x353F, kNone, 0x3500}},
         {SDL_SCANCODE_KP_MULTIPLY, {0x372A, 0x372A, 0x9600, 0x3700}},
         {SDL_SCANCODE_SPACE, {0x3920, 0x3920, 0x3920, 0x3920}},
         {SDL_SCANCODE_F11, {0x8500, 0x8700, 0x8900, 0x8B00}},
         {SDL_SCANCODE_F12, {0x8600, 0x8800, 0x8A00, 0x8C00}},
-        {SDL_SCANCODE_KP_7, {0x4737, 0x4700, 0x7700, __}},
-        {SDL_SCANCODE_KP_8, {0x4838, 0x4800, 0x8D00, __}},
-        {SDL_SCANCODE_KP_9, {0x4939, 0x4900, 0x8400, __}},
+        {SDL_SCANCODE_KP_7, {0x4737, 0x4700, 0x7700, kNone}},
+        {SDL_SCANCODE_KP_8, {0x4838, 0x4800, 0x8D00, kNone}},
+        {SDL_SCANCODE_KP_9, {0x4939, 0x4900, 0x8400, kNone}},
         {SDL_SCANCODE_KP_MINUS, {0x4A2D, 0x4A2D, 0x8E00, 0x4A00}},
-        {SDL_SCANCODE_KP_4, {0x4B34, 0x4B00, 0x7300, __}},
-        {SDL_SCANCODE_KP_5, {0x4C35, 0x4C00, 0x8F00, __}},
-        {SDL_SCANCODE_KP_6, {0x4D36, 0x4D00, 0x7400, __}},
+        {SDL_SCANCODE_KP_4, {0x4B34, 0x4B00, 0x7300, kNone}},
+        {SDL_SCANCODE_KP_5, {0x4C35, 0x4C00, 0x8F00, kNone}},
+        {SDL_SCANCODE_KP_6, {0x4D36, 0x4D00, 0x7400, kNone}},
         {SDL_SCANCODE_KP_PLUS, {0x4E2B, 0x4E2B, 0x9000, 0x4E00}},
-        {SDL_SCANCODE_KP_1, {0x4F31, 0x4F00, 0x7500, __}},
-        {SDL_SCANCODE_KP_2, {0x5032, 0x5000, 0x9100, __}},
-        {SDL_SCANCODE_KP_3, {0x5133, 0x5100, 0x7600, __}},
-        {SDL_SCANCODE_KP_0, {0x5230, 0x5200, 0x9200, __}},
-        {SDL_SCANCODE_KP_PERIOD, {0x532E, 0x5300, 0x9300, __}},
+        {SDL_SCANCODE_KP_1, {0x4F31, 0x4F00, 0x7500, kNone}},
+        {SDL_SCANCODE_KP_2, {0x5032, 0x5000, 0x9100, kNone}},
+        {SDL_SCANCODE_KP_3, {0x5133, 0x5100, 0x7600, kNone}},
+        {SDL_SCANCODE_KP_0, {0x5230, 0x5200, 0x9200, kNone}},
+        {SDL_SCANCODE_KP_PERIOD, {0x532E, 0x5300, 0x9300, kNone}},
         {SDL_SCANCODE_KP_ENTER, {0xE00D, 0xE00D, 0xE00A, 0xA600}},
         {SDL_SCANCODE_KP_DIVIDE, {0xE02F, 0xE02F, 0x9500, 0xA400}},
         {SDL_SCANCODE_HOME, {0x47E0, 0x47E0, 0x77E0, 0x9700}},
@@ -114,7 +114,7 @@ SDL_Keysym Press(SDL_Scancode host, Uint16 mod) {
 // front end passes nothing on.
 std::uint16_t ReadBack(SDL_Scancode host, Uint16 mod) {
     const auto stored = app::KeyWordForHost(Press(host, mod));
-    if (!stored) return __;
+    if (!stored) return kNone;
     sim::Machine m(sim_test::Quiet(false));
     m.ScheduleKey(kMillisecond, *stored);
     m.Spend(2 * kMillisecond);
@@ -166,7 +166,7 @@ TEST(HostKeys, ModifierAndLockKeysAloneGiveNothingAndCtrlPauseIsBreak) {
 TEST(KeyNames, NameTheKeysOfTheTableWithTheirShiftStates) {
     struct Case {
         const char* name;
-        std::uint16_t word;  // as stored; __: unknown or no word
+        std::uint16_t word;  // as stored; kNone: unknown or no word
     };
     const Case cases[] = {
         {"space", 0x3920},     {"a", 0x1E61},       {"A", 0x1E61},        {"shift+a", 0x1E41},
@@ -174,11 +174,11 @@ TEST(KeyNames, NameTheKeysOfTheTableWithTheirShiftStates) {
         {"esc", 0x011B},       {"f1", 0x3B00},      {"shift+f1", 0x5400}, {"f12", 0x8600},
         {"kp7", 0x4737},       {"shift+kp7", 0x4700}, {"kp-", 0x4A2D},    {"ctrl+kp-", 0x8E00},
         {"up", 0x48E0},        {"kpenter", 0xE00D}, {"minus", 0x0C2D},    {"backslash", 0x2B5C},
-        {"ctrl+1", __},        {"alt+kp7", __},     {"hyper", __},        {"f13", __},
-        {"ctrl+", __},         {"shift", __},       {"", __},
+        {"ctrl+1", kNone},        {"alt+kp7", kNone},     {"hyper", kNone},        {"f13", kNone},
+        {"ctrl+", kNone},         {"shift", kNone},       {"", kNone},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(app::KeyWordByName(c.name).value_or(__), c.word) << c.name;
+        EXPECT_EQ(app::KeyWordByName(c.name).value_or(kNone), c.word) << c.name;
     }
 }
 

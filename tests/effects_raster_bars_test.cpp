@@ -48,7 +48,7 @@ sim::DacColor ExpectedLine(int frame, int line) {
 }
 
 std::uint8_t Expand(std::uint8_t v) { return static_cast<std::uint8_t>(v << 2 | v >> 4); }
-sim::Rgb Shown(sim::DacColor c) { return {Expand(c.red), Expand(c.green), Expand(c.blue)}; }
+sim::Rgb Shown(sim::DacColor c) { return {Expand(c.Red), Expand(c.Green), Expand(c.Blue)}; }
 
 TEST(RasterBarsSineTable, EqualsTheFloatingPointFormulaOnEveryEntry) {
     effects::RasterBarsEffect bars;
@@ -74,16 +74,16 @@ protected:
     };
 
     RasterBars() {
-        machine.OnFrame([this](const sim::Frame& frame) {
+        machine_.OnFrame([this](const sim::Frame& frame) {
             ShownFrame shown;
-            shown.at = machine.Now();
-            shown.interruptsEnabled = machine.InterruptFlag();
+            shown.at = machine_.Now();
+            shown.interruptsEnabled = machine_.InterruptFlag();
             for (int line = 0; line < kLines; ++line) {
-                shown.entry[line] = machine.LineColor(line, static_cast<std::uint8_t>(index));
-                shown.entry7[line] = machine.LineColor(line, 7);
+                shown.entry[line] = machine_.LineColor(line, static_cast<std::uint8_t>(index_));
+                shown.entry7[line] = machine_.LineColor(line, 7);
             }
-            all.push_back(shown);
-            if (keepFrame >= 0 && static_cast<int>(all.size()) == keepFrame + 1) kept = frame;
+            all_.push_back(shown);
+            if (keepFrame_ >= 0 && static_cast<int>(all_.size()) == keepFrame_ + 1) kept_ = frame;
         });
     }
 
@@ -98,8 +98,8 @@ protected:
     // `framesToShow` > 0 a key is pressed during that frame; otherwise the
     // test has put keys in the buffer. Afterwards three more frames are shown.
     int Run(std::uint16_t barIndex, int framesToShow, std::uint8_t attribute = 0) {
-        index = barIndex;
-        return RunBare(machine, [&] {
+        index_ = barIndex;
+        return RunBare(machine_, [&] {
             effects::SetTextMode();
             for (int row = 1; row <= 25; ++row) {
                 for (int column = 1; column <= 80; ++column) {
@@ -110,11 +110,11 @@ protected:
             }
             platform::ConsoleStartup();
             effects::WaitRetrace();
-            start = machine.Now();
-            if (framesToShow > 0) machine.ScheduleKey(start + framesToShow * kFrame + 5 * sim::kMillisecond, kKeyA);
+            start_ = machine_.Now();
+            if (framesToShow > 0) machine_.ScheduleKey(start_ + framesToShow * kFrame + 5 * sim::kMillisecond, kKeyA);
             effects::RasterBars(barIndex);
-            end = machine.Now();
-            interruptsOnReturn = machine.InterruptFlag();
+            end_ = machine_.Now();
+            interruptsOnReturn_ = machine_.InterruptFlag();
             hw::WaitMicroseconds(4 * kFrame / sim::kMicrosecond);  // the last frame ends, three more
         });
     }
@@ -122,31 +122,31 @@ protected:
     // The frames completed from the first frame of the bars on.
     std::vector<ShownFrame> BarFrames() const {
         std::vector<ShownFrame> frames;
-        for (const ShownFrame& f : all) {
-            if (f.at > start + kFrame + kFrame / 2) frames.push_back(f);
+        for (const ShownFrame& f : all_) {
+            if (f.at > start_ + kFrame + kFrame / 2) frames.push_back(f);
         }
         return frames;
     }
 
     int AttributesEqualTo(std::uint8_t attribute) const {
         int count = 0;
-        for (int cell = 0; cell < 2000; ++cell) count += machine.TextMemory()[2 * cell + 1] == attribute;
+        for (int cell = 0; cell < 2000; ++cell) count += machine_.TextMemory()[2 * cell + 1] == attribute;
         return count;
     }
     bool LogoCharactersKept() const {
         for (int cell = 0; cell < 2000; ++cell) {
-            if (machine.TextMemory()[2 * cell] != LogoCharacter(cell % 80 + 1, cell / 80 + 1)) return false;
+            if (machine_.TextMemory()[2 * cell] != LogoCharacter(cell % 80 + 1, cell / 80 + 1)) return false;
         }
         return true;
     }
 
-    sim::Machine machine{Options()};
-    std::uint16_t index = 7;
-    std::vector<ShownFrame> all;
-    int keepFrame = -1;  // index into `all` of a frame to keep whole
-    std::optional<sim::Frame> kept;
-    sim::Nanoseconds start = 0, end = 0;
-    bool interruptsOnReturn = false;
+    sim::Machine machine_{Options()};
+    std::uint16_t index_ = 7;
+    std::vector<ShownFrame> all_;
+    int keepFrame_ = -1;  // index into `all` of a frame to keep whole
+    std::optional<sim::Frame> kept_;
+    sim::Nanoseconds start_ = 0, end_ = 0;
+    bool interruptsOnReturn_ = false;
 };
 
 TEST_F(RasterBars, EachFrameColoursScanLineNPlus1FromTableLineNAndRepeatsAfter255) {
@@ -178,26 +178,26 @@ TEST_F(RasterBars, EachFrameColoursScanLineNPlus1FromTableLineNAndRepeatsAfter25
 
     // What the effect leaves: entry 7 black, every attribute 7, the
     // characters, a hidden cursor, interrupts enabled, the key taken.
-    EXPECT_EQ(machine.Dac(7), kBlack);
+    EXPECT_EQ(machine_.Dac(7), kBlack);
     EXPECT_EQ(AttributesEqualTo(7), 2000);
     EXPECT_TRUE(LogoCharactersKept());
-    EXPECT_FALSE(machine.CursorVisible());
-    EXPECT_TRUE(interruptsOnReturn);
-    EXPECT_EQ(machine.KeysWaiting(), 0);
+    EXPECT_FALSE(machine_.CursorVisible());
+    EXPECT_TRUE(interruptsOnReturn_);
+    EXPECT_EQ(machine_.KeysWaiting(), 0);
 }
 
 TEST_F(RasterBars, LitGlyphPixelsTakeTheColourOfTheirScanLine) {
-    keepFrame = 12;  // bars frame 10
+    keepFrame_ = 12;  // bars frame 10
     Run(7, 12);
-    ASSERT_TRUE(kept.has_value());
-    const ShownFrame& shown = all[12];
-    ASSERT_GT(shown.at, start + 11 * kFrame);  // a bars frame, not one before
+    ASSERT_TRUE(kept_.has_value());
+    const ShownFrame& shown = all_[12];
+    ASSERT_GT(shown.at, start_ + 11 * kFrame);  // a bars frame, not one before
     int lit = 0;
     for (int y = 0; y < sim::Frame::kHeight; ++y) {
         const sim::Rgb line = Shown(shown.entry7[y]);
         for (int x = 0; x < sim::Frame::kWidth; ++x) {
             const std::uint8_t c = LogoCharacter(x / 9 + 1, y / 16 + 1);
-            const sim::Rgb pixel = kept->At(x, y);
+            const sim::Rgb pixel = kept_->At(x, y);
             if (c == kFullBlock) {
                 ASSERT_EQ(pixel, line) << x << "," << y;
                 lit += line != sim::Rgb{};
@@ -212,21 +212,21 @@ TEST_F(RasterBars, LitGlyphPixelsTakeTheColourOfTheirScanLine) {
 }
 
 TEST_F(RasterBars, BeforeTheFirstFrameThePictureShowsInTheColourTheEntryHeld) {
-    keepFrame = 1;
+    keepFrame_ = 1;
     Run(7, 1);
     // The frame drawn after the attribute fill and before the first shown
     // frame: every block in the default light grey.
-    ASSERT_TRUE(kept.has_value());
-    ASSERT_GT(all[1].at, start);
-    ASSERT_LT(all[1].at, start + kFrame + kFrame / 2);
+    ASSERT_TRUE(kept_.has_value());
+    ASSERT_GT(all_[1].at, start_);
+    ASSERT_LT(all_[1].at, start_ + kFrame + kFrame / 2);
     const sim::Rgb grey = Shown(kDefaultLightGrey);
-    EXPECT_EQ(kept->At(4, 2 * 16 + 5), grey);  // column 1, row 3: a full block
+    EXPECT_EQ(kept_->At(4, 2 * 16 + 5), grey);  // column 1, row 3: a full block
     EXPECT_EQ(LogoCharacter(1, 3), kFullBlock);
 }
 
 TEST_F(RasterBars, AKeyAlreadyWaitingGivesExactlyOneFrameAndOnlyThatKeyIsTaken) {
-    machine.ScheduleKey(0, kKeyA);
-    machine.ScheduleKey(0, kKeyB);
+    machine_.ScheduleKey(0, kKeyA);
+    machine_.ScheduleKey(0, kKeyB);
     Run(7, 0);
     const auto frames = BarFrames();
     ASSERT_EQ(frames.size(), 1u + 3u);
@@ -234,8 +234,8 @@ TEST_F(RasterBars, AKeyAlreadyWaitingGivesExactlyOneFrameAndOnlyThatKeyIsTaken) 
     for (int f = 1; f < 4; ++f) {
         for (int line = 0; line < kLines; ++line) ASSERT_EQ(frames[f].entry[line], kBlack);
     }
-    EXPECT_LT(end - start, 2 * kFrame);
-    EXPECT_EQ(machine.KeysWaiting(), 1);
+    EXPECT_LT(end_ - start_, 2 * kFrame);
+    EXPECT_EQ(machine_.KeysWaiting(), 1);
 }
 
 std::vector<sim::Nanoseconds> tickTimes;
@@ -243,11 +243,11 @@ void RecordTick(hw::InterruptFrame&) { tickTimes.push_back(CurrentMachine().Now(
 
 TEST_F(RasterBars, TimerTicksDuringAFrameAreServedRightAfterLine349AndNoneIsLost) {
     tickTimes.clear();
-    RunBare(machine, [] { hw::SetVector(0x1C, hw::HandlerEntry(0x1C, RecordTick)); });
+    RunBare(machine_, [] { hw::SetVector(0x1C, hw::HandlerEntry(0x1C, RecordTick)); });
     Run(7, 40);
     std::vector<sim::Nanoseconds> during;
     for (const sim::Nanoseconds t : tickTimes) {
-        if (t > start && t <= end) during.push_back(t);
+        if (t > start_ && t <= end_) during.push_back(t);
     }
     ASSERT_GE(during.size(), 10u);
     for (const sim::Nanoseconds t : during) {
@@ -260,23 +260,23 @@ TEST_F(RasterBars, TimerTicksDuringAFrameAreServedRightAfterLine349AndNoneIsLost
         EXPECT_GE(sinceLine349, 0) << t;
         EXPECT_LT(sim::vga::TimeOfDot(sinceLine349), 10 * sim::kMicrosecond) << t;
     }
-    const auto due = static_cast<std::uint64_t>(machine.Now() / 1000 * 1193182 / (65536LL * 1000000));
-    EXPECT_EQ(machine.TicksDelivered(), due);
-    EXPECT_EQ(tickTimes.size(), machine.TicksDelivered());
+    const auto due = static_cast<std::uint64_t>(machine_.Now() / 1000 * 1193182 / (65536LL * 1000000));
+    EXPECT_EQ(machine_.TicksDelivered(), due);
+    EXPECT_EQ(tickTimes.size(), machine_.TicksDelivered());
 }
 
 TEST_F(RasterBars, AnotherEntryIsRecolouredAndTheAttributesAreLeftAlone) {
-    machine.ScheduleKey(0, kKeyA);
+    machine_.ScheduleKey(0, kKeyA);
     Run(1, 0, 0x01);  // blue on black: entry 1
     const auto frames = BarFrames();
     ASSERT_EQ(frames.size(), 4u);
     for (int line = 1; line <= 350; ++line) ASSERT_EQ(frames[0].entry[line], ExpectedLine(0, line - 1)) << line;
-    for (const ShownFrame& f : all) {
+    for (const ShownFrame& f : all_) {
         for (int line = 0; line < kLines; ++line) ASSERT_EQ(f.entry7[line], kDefaultLightGrey);
     }
     EXPECT_EQ(AttributesEqualTo(0x01), 2000);
-    EXPECT_EQ(machine.Dac(1), kBlack);
-    EXPECT_EQ(machine.Dac(7), kDefaultLightGrey);
+    EXPECT_EQ(machine_.Dac(1), kBlack);
+    EXPECT_EQ(machine_.Dac(7), kDefaultLightGrey);
 }
 
 TEST(RasterBarsStack, TooLittleStackForTheTablesEndsWithRuntimeError202) {

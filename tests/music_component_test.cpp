@@ -12,13 +12,13 @@ namespace {
 
 // Read in place while it plays: it outlives every test.
 const Module& OneNote() {
-    static const Module module = [] {
+    static const Module kModule = [] {
         Module m;
         m.Instrument(0, {0x21, 0x31, 0x10, 0x08, 0xF5, 0xF4, 0x33, 0x24, 0x06, 0, 0, 0})
             .Cell(0, 0, 0, Module::Note(4, 0));
         return m;
     }();
-    return module;
+    return kModule;
 }
 
 TEST(MusicComponent, StopWhenIdleDoesNothing) {
@@ -53,7 +53,7 @@ TEST(MusicComponent, TakesOverTheTickWithoutChainingAndGivesItBack) {
         hw::SetVector(kTimerTick, previousEntry);
         rig.WaitTicks(3);
         callsBefore = previous.calls;
-        platform::StartMusic(OneNote().data());
+        platform::StartMusic(OneNote().Data());
         playing = hw::GetVector(kTimerTick);
         rig.WaitTicks(20);
         callsWhilePlaying = previous.calls - callsBefore;
@@ -79,7 +79,7 @@ TEST(MusicComponent, StatesFollowStartFadeAndStop) {
     std::vector<S> seen;
     rig.Run([&] {
         seen.push_back(platform::CurrentMusicState());
-        platform::StartMusic(OneNote().data());
+        platform::StartMusic(OneNote().Data());
         seen.push_back(platform::CurrentMusicState());
         rig.WaitTicks(5);
         platform::FadeMusic();
@@ -103,7 +103,7 @@ TEST(MusicComponent, StopSilencesEveryChannelAfterGivingTheVectorBack) {
     Rig rig;
     Writes stop;
     rig.Run([&] {
-        platform::StartMusic(OneNote().data());
+        platform::StartMusic(OneNote().Data());
         rig.WaitTicks(2);
         rig.Take();
         platform::StopMusic();
@@ -128,7 +128,7 @@ TEST(MusicComponent, StartSilencesFirstAndWaitsAfterEveryWrite) {
     Rig rig;
     std::vector<sim::Opl2::Write> log;
     rig.Run([&] {
-        platform::StartMusic(OneNote().data());
+        platform::StartMusic(OneNote().Data());
         log = rig.machine.Opl().Log();
         platform::StopMusic();
     });
@@ -152,9 +152,9 @@ TEST(MusicComponent, StartWhilePlayingRestartsAndStillRestoresTheFirstVector) {
     std::size_t rowWrites = 0;
     rig.Run([&] {
         original = hw::GetVector(kTimerTick);
-        platform::StartMusic(OneNote().data());
+        platform::StartMusic(OneNote().Data());
         rig.WaitTicks(4);
-        platform::StartMusic(OneNote().data());
+        platform::StartMusic(OneNote().Data());
         rig.Take();
         rig.WaitTicks(1);
         rowWrites = rig.Take().size();

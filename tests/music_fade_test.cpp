@@ -16,14 +16,14 @@ constexpr std::uint8_t Faded(int a, int f) { return static_cast<std::uint8_t>(63
 // Channel 2: FM, carrier KSL 1 / attenuation 63.
 // Read in place while it plays: it outlives every test.
 const Module& FadeModule() {
-    static const Module module = [] {
+    static const Module kModule = [] {
         Module m;
         m.Instrument(0, {0, 0, 0x50, 0x05, 0, 0, 0, 0, 0x00, 0, 0, 0})
             .Instrument(1, {0, 0, 0x00, 0xA0, 0, 0, 0, 0, 0x01, 0, 0, 0})
             .Instrument(2, {0, 0, 0xFF, 0x11, 0, 0, 0, 0, 0x00, 0, 0, 0});
         return m;
     }();
-    return module;
+    return kModule;
 }
 
 TEST(MusicFade, ReachesFullAttenuationIn63TicksKeepingKeyScaleBits) {
@@ -32,7 +32,7 @@ TEST(MusicFade, ReachesFullAttenuationIn63TicksKeepingKeyScaleBits) {
     std::vector<platform::MusicState> states;
     std::vector<Writes> log;
     rig.Run([&] {
-        platform::StartMusic(FadeModule().data());
+        platform::StartMusic(FadeModule().Data());
         platform::FadeMusic();
         states.push_back(platform::CurrentMusicState());
         rig.Take();
@@ -74,7 +74,7 @@ TEST(MusicFade, InstrumentsLevelsAndNotesStartingDuringTheFadeAreScaled) {
     Rig rig;
     std::array<std::uint8_t, 64> car3{}, mod3{}, car0{}, car1{}, mod1{};
     rig.Run([&] {
-        platform::StartMusic(module.data());
+        platform::StartMusic(module.Data());
         platform::FadeMusic();
         for (int k = 1; k <= 30; ++k) {
             rig.WaitTicks(1);
@@ -101,7 +101,7 @@ TEST(MusicFade, RequestInIdleIsClearedByStartMusic) {
     std::uint8_t level = 0;
     rig.Run([&] {
         platform::FadeMusic();
-        platform::StartMusic(FadeModule().data());
+        platform::StartMusic(FadeModule().Data());
         rig.WaitTicks(70);
         state = platform::CurrentMusicState();
         level = rig.Reg(0x43);
@@ -115,11 +115,11 @@ TEST(MusicFade, NewStartBringsTheLevelBackToZero) {
     Rig rig;
     std::uint8_t level = 0;
     rig.Run([&] {
-        platform::StartMusic(FadeModule().data());
+        platform::StartMusic(FadeModule().Data());
         platform::FadeMusic();
         rig.WaitTicks(10);
         platform::StopMusic();
-        platform::StartMusic(FadeModule().data());
+        platform::StartMusic(FadeModule().Data());
         rig.WaitTicks(10);
         level = rig.Reg(0x43);
         platform::StopMusic();
@@ -135,7 +135,7 @@ TEST(MusicFade, RhythmModeDrumsOnModulatorsAreFadedToo) {
     Rig rig;
     std::uint8_t hiHat = 0;
     rig.Run([&] {
-        platform::StartMusic(module.data());
+        platform::StartMusic(module.Data());
         platform::FadeMusic();
         rig.WaitTicks(63);
         hiHat = rig.Reg(0x40 + Mod(7));

@@ -11,6 +11,7 @@
 #include <ostream>
 #include <vector>
 
+#include "formats/bios.h"
 #include "formats/hsc_layout.h"
 #include "formats/opl2_registers.h"
 #include "platform/hw.h"
@@ -66,14 +67,14 @@ public:
     static std::uint8_t Note(int octave, int semitone) {
         return static_cast<std::uint8_t>(hsc::kFirstNote + octave * hsc::kNotesPerOctave + semitone);
     }
-    const std::uint8_t* data() const { return bytes_.data(); }
-    const std::vector<std::uint8_t>& bytes() const { return bytes_; }
+    const std::uint8_t* Data() const { return bytes_.data(); }
+    const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
 
 private:
     std::vector<std::uint8_t> bytes_;
 };
 
-inline constexpr std::uint8_t kTimerTick = 0x1C;
+inline constexpr std::uint8_t kTimerTick = formats::kUserTick;
 
 // A quiet simulated PC (no frames, no samples) and its OPL2 log.
 class Rig {
@@ -111,7 +112,7 @@ public:
                              const std::function<void(int)>& beforeTick = {}) {
         std::vector<Writes> log;
         Run([&] {
-            platform::StartMusic(module.data());
+            platform::StartMusic(module.Data());
             log.push_back(Take());
             for (int k = 1; k <= ticks; ++k) {
                 if (beforeTick) beforeTick(k);

@@ -36,7 +36,7 @@ std::vector<std::uint8_t> SmallModule() {
     Module module;
     module.Instrument(0, {0x01, 0x01, 0x10, 0x00, 0xF0, 0xF0, 0x00, 0x00, 0x00, 0, 0, 0})
         .Cell(0, 0, 0, Module::Note(4, 9));
-    return module.bytes();
+    return module.Bytes();
 }
 
 Result RunHsctool(const ScratchDir& dir, const std::vector<std::string>& args, Launch launch = {}) {
@@ -271,7 +271,7 @@ TEST_F(HsctoolOutput, PlayShowsWhereTheSongIsOnATerminalAndNeedsASoundDevice) {
 // ---- Order lists that loop without an end mark -------------------------------
 
 std::vector<std::uint8_t> WithOrder(Module module, const std::vector<std::uint8_t>& order) {
-    std::vector<std::uint8_t> bytes = module.bytes();
+    std::vector<std::uint8_t> bytes = module.Bytes();
     for (int i = 0; i < hsc::kOrderBytes; ++i) {
         bytes[hsc::kOrderOffset + i] = i < static_cast<int>(order.size()) ? order[i] : 0;
     }

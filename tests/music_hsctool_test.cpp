@@ -56,7 +56,7 @@ private:
     fs::path dir_;
 };
 
-std::vector<std::uint8_t> Bytes(Module module) { return module.bytes(); }
+std::vector<std::uint8_t> Bytes(Module module) { return module.Bytes(); }
 
 TEST_F(Hsctool, RefusesFilesThatAreNotPlayableModules) {
     struct Case {
@@ -92,14 +92,14 @@ TEST_F(Hsctool, AcceptsWhatTheSongCannotReach) {
     // Pattern 5 stands after the end mark; pattern 3 after a break that is never passed.
     Module module(2);
     module.Order({0, 1, 0xFF, 5}).Cell(1, 0, 0, 0, 0x01).Cell(1, 1, 0, 0, 0xD2);
-    const Result r = Run({"info", Save("ok.hsc", module.bytes())});
+    const Result r = Run({"info", Save("ok.hsc", module.Bytes())});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("song path (position:pattern): 0:0 1:1, then on from position 0"), std::string::npos)
         << r.out;
 }
 
 TEST_F(Hsctool, UsageErrorsExitWith2InOneLineNamingWhatIsWrong) {
-    const std::string file = Save("ok.hsc", Module().bytes());
+    const std::string file = Save("ok.hsc", Module().Bytes());
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         {{}, "no command"},
         {{"plya", file}, "plya: unknown command"},
@@ -142,7 +142,7 @@ TEST_F(Hsctool, TracePrintsTheWritesOfEachTickAsTheComponentMakesThem) {
     module.Instrument(0, {0x21, 0x31, 0x10, 0x48, 0xF5, 0xF4, 0x33, 0x24, 0x06, 0, 0, 0x20})
         .Cell(0, 0, 0, Module::Note(4, 0))
         .Cell(0, 1, 0, 0, 0x12);
-    const Result r = Run({"trace", Save("m.hsc", module.bytes()), "--ticks", "4"});
+    const Result r = Run({"trace", Save("m.hsc", module.Bytes()), "--ticks", "4"});
     ASSERT_EQ(r.status, 0) << r.err;
     const auto expected = Rig().Play(module, 4);
     std::ostringstream text;
@@ -182,7 +182,7 @@ TEST_F(Hsctool, RenderWritesMonoWavOfTheRequestedLength) {
     module.Instrument(0, {0x01, 0x01, 0x10, 0x00, 0xF0, 0xF0, 0x00, 0x00, 0x00, 0, 0, 0})
         .Cell(0, 0, 0, Module::Note(4, 9));
     const std::string wav = Path("m.wav");
-    const Result r = Run({"render", Save("m.hsc", module.bytes()), wav, "--seconds", "0.5", "--opl", "fast"});
+    const Result r = Run({"render", Save("m.hsc", module.Bytes()), wav, "--seconds", "0.5", "--opl", "fast"});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string bytes = Read(wav);
     ASSERT_EQ(bytes.size(), 44u + 2u * 24858u);

@@ -24,17 +24,17 @@ protected:
     // Runs `body` after the console's start-up; returns the exit code of a
     // program end inside, or -1.
     int Run(const std::function<void()>& body) {
-        return RunBare(machine, [&] {
+        return RunBare(machine_, [&] {
             platform::ConsoleStartup();
             body();
         });
     }
 
     std::uint8_t Char(int column, int row) const {
-        return machine.TextMemory()[2 * ((row - 1) * 80 + (column - 1))];
+        return machine_.TextMemory()[2 * ((row - 1) * 80 + (column - 1))];
     }
     std::uint8_t Attr(int column, int row) const {
-        return machine.TextMemory()[2 * ((row - 1) * 80 + (column - 1)) + 1];
+        return machine_.TextMemory()[2 * ((row - 1) * 80 + (column - 1)) + 1];
     }
     std::string Row(int row) const {
         std::string text;
@@ -42,7 +42,7 @@ protected:
         return text;
     }
 
-    sim::Machine machine{Quiet()};
+    sim::Machine machine_{Quiet()};
 };
 
 TEST_F(Console, WritesAtTheCursorInTheAttributeFoundThere) {
@@ -53,13 +53,13 @@ TEST_F(Console, WritesAtTheCursorInTheAttributeFoundThere) {
     EXPECT_EQ(Char(10, 5), 'H');
     EXPECT_EQ(Char(11, 5), 'i');
     EXPECT_EQ(Attr(10, 5), 0x07);  // the DOS screen's light grey on black
-    EXPECT_EQ(machine.CursorColumn(), 11);  // 0-based: column 12
-    EXPECT_EQ(machine.CursorRow(), 4);
+    EXPECT_EQ(machine_.CursorColumn(), 11);  // 0-based: column 12
+    EXPECT_EQ(machine_.CursorRow(), 4);
 }
 
 TEST_F(Console, ForegroundKeepsTheBackgroundAndColoursAbove15Blink) {
     // A blue background under the cursor at start-up.
-    RunBare(machine, [] {
+    RunBare(machine_, [] {
         hw::Registers regs;
         regs.ax = 0x0300;
         hw::VideoBios(regs);
@@ -99,7 +99,7 @@ TEST_F(Console, ControlsMoveTheCursorAndPrintNothing) {
     EXPECT_EQ(Row(20).substr(0, 3), "DC ");
     // LF keeps the column (2), BEL only beeps, BS stops at the left edge.
     EXPECT_EQ(Row(21).substr(0, 3), "FE ");
-    EXPECT_EQ(machine.Beeps(), 1u);
+    EXPECT_EQ(machine_.Beeps(), 1u);
 }
 
 TEST_F(Console, WritingPastTheLastCellScrollsTheWindow) {
@@ -117,8 +117,8 @@ TEST_F(Console, WritingPastTheLastCellScrollsTheWindow) {
     EXPECT_EQ(Char(80, 24), 'Z');
     EXPECT_EQ(Row(25), std::string(80, ' '));
     EXPECT_EQ(Attr(1, 25), 0x0E);  // the new row is blank in the current attribute
-    EXPECT_EQ(machine.CursorRow(), 24);
-    EXPECT_EQ(machine.CursorColumn(), 0);
+    EXPECT_EQ(machine_.CursorRow(), 24);
+    EXPECT_EQ(machine_.CursorColumn(), 0);
 }
 
 TEST_F(Console, ColumnEightyOfAnotherRowMovesToTheNextRowWithoutScrolling) {
@@ -130,14 +130,14 @@ TEST_F(Console, ColumnEightyOfAnotherRowMovesToTheNextRowWithoutScrolling) {
     });
     EXPECT_EQ(Row(1).substr(0, 4), "keep");
     EXPECT_EQ(Row(24), std::string(80, '-'));
-    EXPECT_EQ(machine.CursorRow(), 24);
-    EXPECT_EQ(machine.CursorColumn(), 0);
+    EXPECT_EQ(machine_.CursorRow(), 24);
+    EXPECT_EQ(machine_.CursorColumn(), 0);
 }
 
 TEST_F(Console, ExtendedKeysGiveZeroThenTheScanCode) {
-    machine.ScheduleKey(0, 0x3B00);  // F1
-    machine.ScheduleKey(0, 0x0000);  // the zero word, as Ctrl-Break queues it
-    machine.ScheduleKey(0, 0x1E61);  // a
+    machine_.ScheduleKey(0, 0x3B00);  // F1
+    machine_.ScheduleKey(0, 0x0000);  // the zero word, as Ctrl-Break queues it
+    machine_.ScheduleKey(0, 0x1E61);  // a
     std::string keys;
     bool waitingBetween = false;
     Run([&] {
@@ -152,8 +152,8 @@ TEST_F(Console, ExtendedKeysGiveZeroThenTheScanCode) {
 }
 
 TEST_F(Console, CtrlBreakEndsTheProgramAtTheNextKeyRead) {
-    machine.ScheduleCtrlBreak(10 * sim::kMillisecond);
-    machine.ScheduleKey(20 * sim::kMillisecond, 0x1E61);
+    machine_.ScheduleCtrlBreak(10 * sim::kMillisecond);
+    machine_.ScheduleKey(20 * sim::kMillisecond, 0x1E61);
     bool returned = false;
     const int exitCode = Run([&] {
         platform::ConMoveTo(1, 10);
@@ -164,11 +164,11 @@ TEST_F(Console, CtrlBreakEndsTheProgramAtTheNextKeyRead) {
     EXPECT_EQ(exitCode, 255);
     EXPECT_FALSE(returned);
     EXPECT_EQ(Row(10).substr(0, 3), "^C ");
-    EXPECT_EQ(machine.KeysWaiting(), 0);  // buffer emptied
+    EXPECT_EQ(machine_.KeysWaiting(), 0);  // buffer emptied
 }
 
 TEST_F(Console, CtrlCReadAsAKeyEndsTheProgram) {
-    machine.ScheduleKey(0, 0x2E03);
+    machine_.ScheduleKey(0, 0x2E03);
     EXPECT_EQ(Run([] { platform::TakeKey(); }), 255);
 }
 
@@ -180,13 +180,13 @@ TEST_F(Console, WaitMillisecondsTakesThatTimeAndTheTickRunsOn) {
     sim::Nanoseconds start = 0;
     Run([&] {
         hw::SetVector(0x1C, hw::HandlerEntry(0x1C, CountTick));
-        start = machine.Now();
+        start = machine_.Now();
         platform::WaitMilliseconds(0);
-        EXPECT_EQ(machine.Now(), start);
+        EXPECT_EQ(machine_.Now(), start);
         platform::WaitMilliseconds(1100);
     });
-    EXPECT_GE(machine.Now() - start, 1100 * sim::kMillisecond);
-    EXPECT_LT(machine.Now() - start, 1101 * sim::kMillisecond);
+    EXPECT_GE(machine_.Now() - start, 1100 * sim::kMillisecond);
+    EXPECT_LT(machine_.Now() - start, 1101 * sim::kMillisecond);
     EXPECT_EQ(ticksSeen, 20u);  // 1100 ms / 54.925 ms
 }
 

@@ -4,7 +4,9 @@
 
 #include <cstdint>
 
+#include "formats/io_ports.h"
 #include "formats/pit_registers.h"
+#include "formats/vga_registers.h"
 #include "sim/machine.h"
 #include "sim/vga/vga.h"
 
@@ -12,12 +14,14 @@ namespace sim_test {
 
 using sim::Nanoseconds;
 
-inline constexpr std::uint16_t kStatusPort = 0x3DA;
-inline constexpr std::uint16_t kDacReadIndex = 0x3C7;
-inline constexpr std::uint16_t kDacWriteIndex = 0x3C8;
-inline constexpr std::uint16_t kDacData = 0x3C9;
-inline constexpr std::uint8_t kRetraceBit = 0x08;
-inline constexpr std::uint8_t kBlankBit = 0x01;
+inline constexpr std::uint16_t kStatusPort = formats::PortNumber(formats::Port::InputStatus1);
+inline constexpr std::uint16_t kDacReadIndex = formats::PortNumber(formats::Port::DacReadIndex);
+inline constexpr std::uint16_t kDacWriteIndex = formats::PortNumber(formats::Port::DacWriteIndex);
+inline constexpr std::uint16_t kDacData = formats::PortNumber(formats::Port::DacData);
+inline constexpr std::uint16_t kTimerCounter0 = formats::PortNumber(formats::Port::TimerCounter0);
+inline constexpr std::uint16_t kTimerControl = formats::PortNumber(formats::Port::TimerControl);
+inline constexpr std::uint8_t kRetraceBit = formats::kVerticalRetrace;
+inline constexpr std::uint8_t kBlankBit = formats::kDisplayDisabled;
 
 // Start of scan line `line` of frame `frame`.
 inline Nanoseconds LineStart(std::int64_t frame, int line) {
@@ -43,9 +47,9 @@ inline void WaitRetrace(sim::Machine& m) {
 
 inline void SetDac(sim::Machine& m, std::uint8_t entry, sim::DacColor c) {
     m.Out(kDacWriteIndex, entry);
-    m.Out(kDacData, c.red);
-    m.Out(kDacData, c.green);
-    m.Out(kDacData, c.blue);
+    m.Out(kDacData, c.Red);
+    m.Out(kDacData, c.Green);
+    m.Out(kDacData, c.Blue);
 }
 
 inline sim::Registers Int10(sim::Machine& m, std::uint16_t ax, std::uint16_t cx = 0, std::uint16_t dx = 0) {
@@ -69,24 +73,24 @@ inline void FillText(sim::Machine& m, std::uint8_t ch, std::uint8_t attribute) {
 
 // The 8-bit intensity the screen shows for a 6-bit DAC component.
 constexpr std::uint8_t Shown(std::uint8_t v) { return static_cast<std::uint8_t>(v << 2 | v >> 4); }
-inline sim::Rgb Shown(sim::DacColor c) { return {Shown(c.red), Shown(c.green), Shown(c.blue)}; }
+inline sim::Rgb Shown(sim::DacColor c) { return {Shown(c.Red), Shown(c.Green), Shown(c.Blue)}; }
 
 // Timer counter 0 through its ports, as a program reaches it: its count
 // (latched), its status (read back), and a control word with the count
 // 65536, as a BIOS or a resident program sets it.
 inline std::uint16_t LatchedCount(sim::Machine& m) {
-    m.Out(formats::pit::kControl, formats::pit::kLatchCounter0);
-    const std::uint8_t low = m.In(formats::pit::kCounter0);
-    return static_cast<std::uint16_t>(m.In(formats::pit::kCounter0) << 8 | low);
+    m.Out(kTimerControl, formats::pit::kLatchCounter0);
+    const std::uint8_t low = m.In(kTimerCounter0);
+    return static_cast<std::uint16_t>(m.In(kTimerCounter0) << 8 | low);
 }
 inline std::uint8_t TimerStatus(sim::Machine& m) {
-    m.Out(formats::pit::kControl, formats::pit::kReadBackStatus0);
-    return m.In(formats::pit::kCounter0);
+    m.Out(kTimerControl, formats::pit::kReadBackStatus0);
+    return m.In(kTimerCounter0);
 }
 inline void SetTimer(sim::Machine& m, std::uint8_t control, std::uint16_t count = 0) {
-    m.Out(formats::pit::kControl, control);
-    m.Out(formats::pit::kCounter0, static_cast<std::uint8_t>(count));
-    m.Out(formats::pit::kCounter0, static_cast<std::uint8_t>(count >> 8));
+    m.Out(kTimerControl, control);
+    m.Out(kTimerCounter0, static_cast<std::uint8_t>(count));
+    m.Out(kTimerCounter0, static_cast<std::uint8_t>(count >> 8));
 }
 
 inline sim::Machine::Options Quiet(bool render = true) {

@@ -86,6 +86,14 @@ TEST(Screen, ModeSetClearsThePageAndLoadsTheDefaults) {
     PutCell(m, 0, 0, 'A', 0x1E);
     Int10(m, 0x0083);
     EXPECT_EQ(m.TextMemory()[0], 'A');
+    // The mode set loads the 64 text colours only: an entry past them keeps
+    // what was written, as DOSBox's video BIOS leaves it.
+    SetDac(m, 63, {1, 2, 3});
+    SetDac(m, 64, {4, 5, 6});
+    Int10(m, 0x0003);
+    EXPECT_EQ(m.Dac(63), (sim::DacColor{63, 63, 63}));
+    EXPECT_EQ(m.Dac(64), (sim::DacColor{4, 5, 6}));
+    EXPECT_FALSE(m.DacIsDefault());
 }
 
 TEST(Screen, CursorPositionAndShape) {

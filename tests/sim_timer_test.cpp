@@ -49,11 +49,11 @@ TEST(TimerCounter, LatchedCountHoldsUntilReadAndLatchingLeavesTheTicksAlone) {
     Machine m(Quiet(false));
     m.Spend(10 * kMillisecond);
     const Nanoseconds latchedAt = m.Now();
-    m.Out(pit::kControl, pit::kLatchCounter0);
-    m.Out(pit::kControl, pit::kLatchCounter0);  // ignored: one is held
+    m.Out(kTimerControl, pit::kLatchCounter0);
+    m.Out(kTimerControl, pit::kLatchCounter0);  // ignored: one is held
     m.Spend(10 * kMillisecond);
-    const std::uint8_t low = m.In(pit::kCounter0);
-    const auto count = static_cast<std::uint16_t>(m.In(pit::kCounter0) << 8 | low);
+    const std::uint8_t low = m.In(kTimerCounter0);
+    const auto count = static_cast<std::uint16_t>(m.In(kTimerCounter0) << 8 | low);
     // Mode 3 from power-on: from 65536 down by 2, twice every 65536 clocks.
     EXPECT_EQ(count, static_cast<std::uint16_t>(65536 - 2 * (ClockAt(latchedAt) % 32768)));
     EXPECT_NE(LatchedCount(m), count);  // the next latch is of the count now
@@ -74,7 +74,7 @@ TEST(TimerCounter, TicksFollowTheCountLoadedAfterItsControlWord) {
 
     // The control word alone: the count waits, the old one runs on.
     m.Spend(10 * kMillisecond);
-    m.Out(pit::kControl, 0x34);
+    m.Out(kTimerControl, 0x34);
     const std::uint8_t status = TimerStatus(m);
     EXPECT_EQ(pit::Mode().Get(status), pit::kRateGenerator);
     EXPECT_EQ(pit::StatusNullCount().Get(status), 1);
@@ -82,9 +82,9 @@ TEST(TimerCounter, TicksFollowTheCountLoadedAfterItsControlWord) {
     ASSERT_EQ(ticks, std::vector<Nanoseconds>{sim::timer::TickTime(1)});
 
     // Count 8000h, loaded on the clock after its high byte: twice the rate.
-    m.Out(pit::kCounter0, 0x00);
+    m.Out(kTimerCounter0, 0x00);
     const std::int64_t loadClock = ClockAt(m.Now()) + 1;
-    m.Out(pit::kCounter0, 0x80);
+    m.Out(kTimerCounter0, 0x80);
     const Nanoseconds end = m.Now() + sim::kSecond;
     SpendUntil(m, end);
     std::vector<Nanoseconds> expected{sim::timer::TickTime(1)};

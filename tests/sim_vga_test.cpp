@@ -214,11 +214,11 @@ TEST(Dac, ColourWrittenInTheBlankingAfterLineNShowsFromLineNPlusOne) {
         for (int n = 0; n < 350; ++n) {
             const DacColor c = tableColor(n);
             m.Out(kDacWriteIndex, 7);
-            m.Out(kDacData, c.red);
-            m.Out(kDacData, c.green);
+            m.Out(kDacData, c.Red);
+            m.Out(kDacData, c.Green);
             m.PollWhile(kStatusPort, kBlankBit, kBlankBit);
             m.PollWhile(kStatusPort, kBlankBit, 0);
-            m.Out(kDacData, c.blue);
+            m.Out(kDacData, c.Blue);
         }
         WaitRetrace(m);
         ASSERT_EQ(frames.size(), 2u);

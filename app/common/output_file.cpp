@@ -78,12 +78,12 @@ void Withdraw(int slot) {
 }
 
 unsigned NewFileMode() {
-    static const unsigned mode = [] {
+    static const unsigned kMode = [] {
         const mode_t mask = ::umask(0);
         ::umask(mask);
         return 0666u & ~static_cast<unsigned>(mask);
     }();
-    return mode;
+    return kMode;
 }
 
 // The path that is renamed over: through symbolic links to the file they

@@ -64,7 +64,7 @@ struct Command {
 };
 
 const std::map<std::string, Command>& Commands() {
-    static const std::map<std::string, Command> commands = {
+    static const std::map<std::string, Command> kCommands = {
         {"play", {1, "FILE.hsc", {"--seconds", "--fade-at", "--opl"}}},
         {"render", {2, "FILE.hsc OUT.wav", {"--seconds", "--fade-at", "--opl"}}},
         {"trace", {1, "FILE.hsc", {"--ticks"}}},
@@ -73,7 +73,7 @@ const std::map<std::string, Command>& Commands() {
         {"info", {1, "FILE.hsc", {}}},
         {"bench", {1, "FILE.hsc", {"--seconds"}}},
     };
-    return commands;
+    return kCommands;
 }
 
 const std::set<std::string> kValueOptions = {"--seconds", "--fade-at", "--ticks", "--opl"};

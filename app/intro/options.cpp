@@ -172,7 +172,7 @@ std::optional<UsageError> SetFile(std::string& field, std::string_view option, s
 }
 
 const std::map<std::string_view, Rule>& Rules() {
-    static const std::map<std::string_view, Rule> rules = {
+    static const std::map<std::string_view, Rule> kRules = {
         {"--help", {false, SetFlag<&Options::help>}},
         {"-h", {false, SetFlag<&Options::help>}},
         {"--version", {false, SetFlag<&Options::version>}},
@@ -235,7 +235,7 @@ const std::map<std::string_view, Rule>& Rules() {
              return std::nullopt;
          }}},
     };
-    return rules;
+    return kRules;
 }
 
 }  // namespace

@@ -86,9 +86,9 @@ bool IsSoftwareOpenGl(SDL_Renderer* renderer) {
     const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
     const auto* name = getString != nullptr ? reinterpret_cast<const char*>(getString(kGlRenderer)) : nullptr;
     if (name == nullptr) return false;
-    const std::string_view renderer_name(name);
+    const std::string_view rendererName(name);
     for (const std::string_view word : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast", "SWR"}) {
-        if (renderer_name.find(word) != std::string_view::npos) return true;
+        if (rendererName.find(word) != std::string_view::npos) return true;
     }
     return false;
 }

@@ -1,5 +1,6 @@
 // hw.h on a real-mode PC: video BIOS (int 10h) and keyboard BIOS (int 16h)
 // calls. Some BIOSes change BP, SI, DI or ES in int 10h; they are kept.
+#include "formats/bios.h"
 #include "platform/dos/far_memory.h"
 #include "platform/hw.h"
 
@@ -24,8 +25,7 @@ void KeyboardBios(Registers& regs) {
 namespace hw {
 
 std::uint8_t ReadBiosData(std::uint16_t offset) {
-    constexpr std::uint16_t kBiosDataSegment = 0x40;
-    return dos::ReadFarByte(kBiosDataSegment, offset);
+    return dos::ReadFarByte(formats::BiosDataArea::kSegment, offset);
 }
 
 }  // namespace hw

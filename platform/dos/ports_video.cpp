@@ -4,11 +4,8 @@
 #include "platform/hw.h"
 
 namespace hw {
-namespace {
 
-std::uint16_t PortNumber(Port port) { return static_cast<std::uint16_t>(port); }
-
-}  // namespace
+using formats::PortNumber;
 
 std::uint8_t In(Port port) {
     std::uint8_t value;

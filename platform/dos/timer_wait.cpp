@@ -1,5 +1,6 @@
 // hw.h on a real-mode PC: busy waits on the system timer's count (the
 // counting is count_wait.h's), without touching its rate or its interrupt.
+#include "formats/io_ports.h"
 #include "formats/pit_registers.h"
 #include "platform/count_wait.h"
 #include "platform/hw.h"
@@ -21,11 +22,11 @@ namespace pit = formats::pit;
 }
 
 [[gnu::always_inline]] inline void Command(std::uint8_t command) {
-    asm volatile("outb %0, %1" : : "a"(command), "N"(pit::kControl));
+    asm volatile("outb %0, %1" : : "a"(command), "N"(formats::PortNumber(Port::TimerControl)));
 }
 [[gnu::always_inline]] inline std::uint8_t ReadCounter0() {
     std::uint8_t value;
-    asm volatile("inb %1, %0" : "=a"(value) : "N"(pit::kCounter0));
+    asm volatile("inb %1, %0" : "=a"(value) : "N"(formats::PortNumber(Port::TimerCounter0)));
     return value;
 }
 

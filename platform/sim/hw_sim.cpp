@@ -11,17 +11,6 @@ namespace {
 
 sim::Machine& M() { return platform::sim_target::CurrentMachine(); }
 
-sim::Registers ToSim(const Registers& r) { return {r.ax, r.bx, r.cx, r.dx, r.zero}; }
-void FromSim(const sim::Registers& s, Registers& r) {
-    r.ax = s.ax;
-    r.bx = s.bx;
-    r.cx = s.cx;
-    r.dx = s.dx;
-    r.zero = s.zero;
-}
-sim::FarPtr ToSim(FarPtr p) { return {p.offset, p.segment}; }
-FarPtr FromSim(sim::FarPtr p) { return {p.offset, p.segment}; }
-
 // Entry stubs of the handlers sit in the program's code segment, one per
 // vector, at these offsets.
 constexpr std::uint16_t kStubBase = 0x0100;
@@ -29,11 +18,11 @@ constexpr std::uint16_t kStubSize = 0x10;
 
 }  // namespace
 
-std::uint8_t In(Port port) { return M().In(static_cast<std::uint16_t>(port)); }
-void Out(Port port, std::uint8_t value) { M().Out(static_cast<std::uint16_t>(port), value); }
+std::uint8_t In(Port port) { return M().In(formats::PortNumber(port)); }
+void Out(Port port, std::uint8_t value) { M().Out(formats::PortNumber(port), value); }
 
 std::uint8_t PollWhile(Port port, std::uint8_t mask, std::uint8_t equals) {
-    return M().PollWhile(static_cast<std::uint16_t>(port), mask, equals);
+    return M().PollWhile(formats::PortNumber(port), mask, equals);
 }
 
 std::uint8_t ReadVideo(std::uint16_t offset) { return M().ReadVideo(offset); }
@@ -51,34 +40,24 @@ void CopyFromVideo(std::uint16_t offset, std::span<std::uint8_t> bytes) {
     }
 }
 
-void VideoBios(Registers& regs) {
-    sim::Registers s = ToSim(regs);
-    M().VideoBios(s);
-    FromSim(s, regs);
-}
+void VideoBios(Registers& regs) { M().VideoBios(regs); }
 
 std::uint8_t ReadBiosData(std::uint16_t offset) { return M().ReadBiosData(offset); }
 
-void KeyboardBios(Registers& regs) {
-    sim::Registers s = ToSim(regs);
-    M().KeyboardBios(s);
-    FromSim(s, regs);
-}
+void KeyboardBios(Registers& regs) { M().KeyboardBios(regs); }
 
 FarPtr HandlerEntry(std::uint8_t vector, InterruptHandler handler) {
     const FarPtr entry{static_cast<std::uint16_t>(kStubBase + kStubSize * vector),
                        sim::Machine::kProgramSegment};
-    M().InstallCode(ToSim(entry), [handler](sim::InterruptFrame& simFrame) {
-        InterruptFrame frame{simFrame.ax, FromSim(simFrame.returnAddress)};
+    M().InstallCode(entry, [handler](InterruptFrame& frame) {
         platform::sim_target::HandlerStack guard;
         handler(frame);
-        simFrame.ax = frame.ax;
     });
     return entry;
 }
 
-FarPtr GetVector(std::uint8_t vector) { return FromSim(M().GetVector(vector)); }
-void SetVector(std::uint8_t vector, FarPtr entry) { M().SetVector(vector, ToSim(entry)); }
+FarPtr GetVector(std::uint8_t vector) { return M().GetVector(vector); }
+void SetVector(std::uint8_t vector, FarPtr entry) { M().SetVector(vector, entry); }
 
 void DisableInterrupts() { M().SetInterruptFlag(false); }
 void EnableInterrupts() { M().SetInterruptFlag(true); }

@@ -1,13 +1,5 @@
-// The BIOS data area at segment 40h: the video BIOS's record of the screen.
-//
-//   40:49h  byte     Current video mode (int 10h 00h AL, bit 7 cleared)
-//   40:4Ah  word     Columns on the screen
-//   40:50h  8 words  Cursor position of pages 0-7: column (low), row (high)
-//   40:60h  word     Cursor shape as int 10h 01h gives it in CX:
-//                    end line (low), start line (high)
-//   40:62h  byte     Active display page
-//   40:84h  byte     Rows on the screen minus 1 (EGA and later; 0 before)
-//   40:85h  word     Character height in scan lines
+// The BIOS data area at segment 40h (drawn in formats/bios.h): the video
+// BIOS's record of the screen.
 //
 // The video BIOS reads its answers (int 10h 03h, 0Fh) from here and writes
 // here what it sets; a program may read and write the bytes as memory. The
@@ -18,23 +10,11 @@
 #include <array>
 #include <cstdint>
 
+#include "formats/bios.h"
+
 namespace sim {
 
-struct BiosData {
-    static constexpr std::uint16_t kSegment = 0x0040;
-    static constexpr int kBytes = 0x100;
-    static constexpr int kPages = 8;
-
-    enum Offset : std::uint16_t {
-        kVideoMode = 0x49,
-        kColumns = 0x4A,
-        kCursorPositions = 0x50,
-        kCursorShape = 0x60,
-        kActivePage = 0x62,
-        kRowsMinusOne = 0x84,
-        kCharacterHeight = 0x85,
-    };
-
+struct BiosData : formats::BiosDataArea {
     std::array<std::uint8_t, kBytes> bytes{};
 
     std::uint8_t VideoMode() const { return bytes[kVideoMode]; }

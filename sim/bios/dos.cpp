@@ -7,14 +7,14 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/bios.h"
 #include "sim/machine_impl.h"
-#include "bytes.h"
 
 namespace sim {
 namespace {
 
-using bios::High;
-using bios::Low;
+using formats::High;
+using formats::Low;
 
 // The DOS screen the program starts from: light grey on black, the cursor
 // at the start of the line below the command that started it.

@@ -4,21 +4,15 @@
 #include <optional>
 #include <stdexcept>
 
+#include "formats/bios.h"
 #include "sim/machine_impl.h"
 #include "sim/scoped_flag.h"
-#include "bytes.h"
 
 namespace sim {
 namespace {
 
-using bios::High;
-
-enum class KeyboardFunction : std::uint8_t {
-    ReadKey = 0x00,
-    KeyWaiting = 0x01,
-    ReadExtendedKey = 0x10,
-    ExtendedKeyWaiting = 0x11,
-};
+using formats::High;
+using formats::KeyboardFunction;
 
 }  // namespace
 

@@ -8,11 +8,12 @@
 #include <array>
 #include <cstdint>
 
+#include "formats/bios.h"
 #include "sim/types.h"
 
 namespace sim {
 
-inline constexpr int kVectors = 256;
+using formats::kVectors;
 
 namespace detail {
 
@@ -25,13 +26,13 @@ constexpr std::array<FarPtr, kVectors> MakePowerOnVectors() {
     std::array<FarPtr, kVectors> v{};
     // BIOS: CPU exceptions and unused hardware interrupts go to small iret
     // stubs; the services to their usual entry points.
-    constexpr std::array<std::uint16_t, 0x20> bios = {
+    constexpr std::array<std::uint16_t, 0x20> kBios = {
         0xFF40, 0xFF41, 0xE2C3, 0xFF42, 0xFF43, 0xFF54, 0xFF44, 0xFF45,  // 00-07
         0xFEA5, 0xE987, 0xFF46, 0xFF47, 0xFF48, 0xFF49, 0xEF57, 0xFF4A,  // 08-0F
         0xF065, 0xF84D, 0xF841, 0xEC59, 0xE739, 0xF859, 0xE82E, 0xEFD2,  // 10-17
         0x0000, 0xE6F2, 0xFE6E, 0xFF4B, 0xFF53, 0xF0A4, 0x0522, 0x4E6A,  // 18-1F
     };
-    for (int i = 0; i < 0x20; ++i) v[i] = {bios[i], kBiosSegment};
+    for (int i = 0; i < 0x20; ++i) v[i] = {kBios[i], kBiosSegment};
     v[0x10] = {0x0FA8, 0xC000};  // VGA BIOS video services
     v[0x18] = {0x0000, 0xF600};  // ROM BASIC
     v[0x1E] = {0x0522, 0x0000};  // diskette parameters

@@ -3,24 +3,16 @@
 // record in the BIOS data area through the machine's inside.
 #include <algorithm>
 
+#include "formats/bios.h"
 #include "sim/machine_impl.h"
-#include "bytes.h"
 
 namespace sim {
 namespace {
 
-using bios::High;
-using bios::Low;
-using bios::Word;
-
-enum class VideoFunction : std::uint8_t {
-    SetMode = 0x00,
-    SetCursorShape = 0x01,
-    SetCursorPosition = 0x02,
-    GetCursor = 0x03,
-    Teletype = 0x0E,
-    GetMode = 0x0F,
-};
+using formats::High;
+using formats::Low;
+using formats::VideoFunction;
+using formats::Word;
 
 enum Control : std::uint8_t {
     kBell = 0x07,
@@ -28,9 +20,6 @@ enum Control : std::uint8_t {
     kLineFeed = 0x0A,
     kCarriageReturn = 0x0D,
 };
-
-constexpr std::uint8_t kModeKeepMemory = 0x80;  // AL bit 7 of a mode set
-constexpr std::uint8_t kModeNumber = 0x7F;
 
 }  // namespace
 
@@ -104,9 +93,9 @@ void Machine::VideoBios(Registers& regs) {
     Nanoseconds cost = kBiosCallTime;
     switch (static_cast<VideoFunction>(High(regs.ax))) {
         case VideoFunction::SetMode: {
-            const std::uint8_t mode = Low(regs.ax) & kModeNumber;
+            const std::uint8_t mode = Low(regs.ax) & formats::kModeNumber;
             if (mode == text::kMode) {
-                m.SetMode3(!(Low(regs.ax) & kModeKeepMemory));
+                m.SetMode3(!(Low(regs.ax) & formats::kModeKeepMemory));
             } else {
                 m.bios.SetVideoMode(mode);  // only mode 3 is emulated: the rest is recorded
             }

@@ -43,15 +43,15 @@ public:
     // Index of the sample that covers time t: floor(t * 49716 / 1e9).
     static constexpr std::uint64_t SampleAt(Nanoseconds t) {
         const auto ns = static_cast<std::uint64_t>(t < 0 ? 0 : t);
-        constexpr std::uint64_t second = kSecond;
-        return ns / second * kSampleRate + ns % second * kSampleRate / second;
+        constexpr std::uint64_t kNsPerSecond = kSecond;
+        return ns / kNsPerSecond * kSampleRate + ns % kNsPerSecond * kSampleRate / kNsPerSecond;
     }
 
     // The first time covered by sample `index`: ceil(index * 1e9 / 49716).
     static constexpr Nanoseconds SampleStart(std::uint64_t index) {
-        constexpr std::uint64_t second = kSecond;
-        return static_cast<Nanoseconds>(index / kSampleRate * second +
-                                        (index % kSampleRate * second + kSampleRate - 1) / kSampleRate);
+        constexpr std::uint64_t kNsPerSecond = kSecond;
+        return static_cast<Nanoseconds>(index / kSampleRate * kNsPerSecond +
+                                        (index % kSampleRate * kNsPerSecond + kSampleRate - 1) / kSampleRate);
     }
 
     Opl2(Core core, bool synthesize);

@@ -4,7 +4,7 @@ namespace sim {
 namespace {
 
 std::uint8_t ComponentOf(DacColor c, int step) {
-    return step == 0 ? c.red : step == 1 ? c.green : c.blue;
+    return step == 0 ? c.Red : step == 1 ? c.Green : c.Blue;
 }
 
 }  // namespace
@@ -12,13 +12,13 @@ std::uint8_t ComponentOf(DacColor c, int step) {
 void Dac::WriteReadIndex(std::uint8_t index) {
     readIndex_ = index;
     step_ = 0;
-    state_ = kStateRead;
+    state_ = formats::kDacStateRead;
 }
 
 void Dac::WriteWriteIndex(std::uint8_t index) {
     writeIndex_ = index;
     step_ = 0;
-    state_ = kStateWrite;
+    state_ = formats::kDacStateWrite;
 }
 
 std::uint8_t Dac::ReadState() const { return state_; }

@@ -1,37 +1,22 @@
-// The VGA DAC: 256 colour entries of three 6-bit components, reached
-// through an index register and a data register that steps red, green,
-// blue and then on to the next entry.
-//
-//   3C7h write  xxxxxxxx  Read index: entry the next three reads of 3C9h give
-//   3C7h read   ------xx  DAC state: 00b after a write index, 11b after a read index
-//   3C8h write  xxxxxxxx  Write index: entry the next three writes of 3C9h set
-//   3C8h read   xxxxxxxx  Write index
-//   3C9h write  --xxxxxx  Data: red, green, blue in turn; the entry takes the
-//                         colour on the third write, then the index steps on
-//   3C9h read   --xxxxxx  Data: red, green, blue of the read entry in turn,
-//                         then the index steps on
-//
-// Both index writes restart the red-green-blue sequence; indexes wrap from
-// FFh to 00h.
+// The VGA DAC (registers drawn in formats/vga_registers.h): 256 colour
+// entries of three 6-bit components behind an index and a data register.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <optional>
 
+#include "formats/vga_registers.h"
 #include "sim/types.h"
 
 namespace sim {
 
 class Dac {
 public:
-    static constexpr int kEntries = 256;
-    static constexpr int kComponents = 3;
-    static constexpr std::uint8_t kComponentMask = 0x3F;
-    static constexpr std::uint8_t kStateWrite = 0x00;
-    static constexpr std::uint8_t kStateRead = 0x03;
+    static constexpr int kEntries = formats::kDacEntries;
+    static constexpr int kComponents = formats::kDacComponents;
 
-    static constexpr std::uint8_t Component(std::uint8_t data) { return data & kComponentMask; }
+    static constexpr std::uint8_t Component(std::uint8_t data) { return formats::DacComponent().Get(data); }
 
     // An entry that took a new colour on a data write.
     struct Change {
@@ -69,7 +54,7 @@ private:
     std::uint8_t writeIndex_ = 0;
     std::uint8_t readIndex_ = 0;
     std::uint8_t step_ = 0;  // component the next data access is for
-    std::uint8_t state_ = kStateWrite;
+    std::uint8_t state_ = formats::kDacStateWrite;
 };
 
 }  // namespace sim

@@ -1,36 +1,31 @@
-// Mode 3 text: the page layout, the cell attribute and the cursor shape.
+// Mode 3 text: the page layout, the cell attribute and the cursor shape
+// (the cell and the shape's fields in formats/vga_registers.h and
+// formats/bios.h).
 //
-//   Text cell (2 bytes): character (code page 437), then attribute
-//            x-------  Blink (blinking is enabled in mode 3)
-//            -xxx----  Background colour 0-7
-//            ----xxxx  Foreground colour 0-15
-//
-//   Cursor shape (int 10h function 01h, CX)
-//      CH    --x-----  Cursor hidden
-//      CH    ---xxxxx  Start scan line
-//      CL    ---xxxxx  End scan line
-//
-// Shapes whose lines are all below 8 are in 8-line units, as programs for
-// CGA give them, and are emulated on the 16-line cell as the VGA BIOS does:
-// lines 0-3 stay, lines 4-7 move down by 7 (so the normal underline 0607h is
-// shown on lines 13-14). A start line below the end line shows no cursor.
+// Cursor shapes whose lines are all below 8 are in 8-line units, as
+// programs for CGA give them, and are emulated on the 16-line cell as the
+// VGA BIOS does: lines 0-3 stay, lines 4-7 move down by 7 (so the normal
+// underline 0607h is shown on lines 13-14). A start line below the end line shows no cursor.
 #pragma once
 
 #include <cstdint>
+
+#include "formats/bios.h"
+#include "formats/vga_registers.h"
 
 namespace sim::text {
 
 inline constexpr int kColumns = 80;
 inline constexpr int kRows = 25;
-inline constexpr int kCellBytes = 2;
+inline constexpr int kCellBytes = formats::kTextCellBytes;
 inline constexpr int kRowBytes = kColumns * kCellBytes;
 inline constexpr int kPageBytes = kRows * kRowBytes;  // 4000
-inline constexpr int kMemoryBytes = 0x8000;           // 32 KiB at B800h
+inline constexpr int kMemoryBytes = formats::kTextMemoryBytes;
 inline constexpr int kCellHeight = 16;                // scan lines of a row
 inline constexpr int kGlyphWidth = 8;
 inline constexpr int kCellWidth = 9;
 inline constexpr std::uint16_t kBlankCell = 0x0720;   // space, light grey on black
-inline constexpr std::uint8_t kMode = 0x03;
+inline constexpr std::uint8_t kMode = static_cast<std::uint8_t>(formats::VideoMode::ColorText80x25);
 
 // The 80-column colour text screens DOS sets up (MODE CON LINES=n): mode 3
 // with the 8 x 16 font on 400 lines, the 8 x 8 font on 350 or 400 lines. A
@@ -44,20 +39,16 @@ struct Screen {
 inline constexpr Screen kScreens[] = {{kRows, kCellHeight}, {43, 8}, {50, 8}};
 
 // ---- Attribute fields -----------------------------------------------------
-constexpr bool AttrBlink(std::uint8_t a) { return a & 0x80; }
-constexpr std::uint8_t AttrBackground(std::uint8_t a) { return (a >> 4) & 0x07; }
-constexpr std::uint8_t AttrForeground(std::uint8_t a) { return a & 0x0F; }
+constexpr bool AttrBlink(std::uint8_t a) { return formats::TextCell::Blink().Get(a); }
+constexpr std::uint8_t AttrBackground(std::uint8_t a) { return formats::TextCell::Background().Get(a); }
+constexpr std::uint8_t AttrForeground(std::uint8_t a) { return formats::TextCell::Foreground().Get(a); }
 
 // Characters C0h-DFh (line graphics) repeat their 8th column in the 9th.
 constexpr bool RepeatsEighthColumn(std::uint8_t ch) { return ch >= 0xC0 && ch <= 0xDF; }
 
 // ---- Cursor shape fields --------------------------------------------------
-inline constexpr std::uint16_t kDefaultCursorShape = 0x0607;
-inline constexpr std::uint16_t kCursorHiddenBit = 0x2000;
-
-constexpr bool CursorHidden(std::uint16_t cx) { return cx & kCursorHiddenBit; }
-constexpr int CursorStart(std::uint16_t cx) { return (cx >> 8) & 0x1F; }
-constexpr int CursorEnd(std::uint16_t cx) { return cx & 0x1F; }
+inline constexpr std::uint16_t kDefaultCursorShape = static_cast<std::uint16_t>(formats::CursorShape::Underline);
+using formats::CursorHidden;
 
 // Scan lines of the cell the cursor covers, after CGA emulation.
 struct CursorLines {
@@ -68,8 +59,8 @@ struct CursorLines {
 
 constexpr CursorLines CursorLinesOf(std::uint16_t cx) {
     if (CursorHidden(cx)) return {};
-    int first = CursorStart(cx);
-    int last = CursorEnd(cx);
+    int first = formats::CursorStartLine(cx);
+    int last = formats::CursorEndLine(cx);
     if (first < 8 && last < 8) {
         const auto emulate = [](int line) { return line < 4 ? line : line + 7; };
         first = emulate(first);

@@ -10,15 +10,13 @@
 //
 // A frame is complete at the start of vertical sync (line 412).
 //
-//   3DAh read
-//            ----x---  Vertical retrace: 1 on lines 412-413
-//            -------x  Display disabled: 1 outside the active 720 x 400
-//                      area (horizontal or vertical blanking)
-//            xxxx-xx-  read as 0
+// 3DAh (formats/vga_registers.h): vertical retrace is 1 on lines 412-413,
+// display disabled 1 outside the active 720 x 400 area.
 #pragma once
 
 #include <cstdint>
 
+#include "formats/vga_registers.h"
 #include "sim/types.h"
 
 namespace sim::vga {
@@ -35,8 +33,8 @@ inline constexpr std::int64_t kDotsPerFrame = std::int64_t{kDotsPerLine} * kLine
 inline constexpr std::int64_t kFrameCompleteDot = std::int64_t{kRetraceFirstLine} * kDotsPerLine;
 
 // ---- 3DAh fields ----------------------------------------------------------
-inline constexpr std::uint8_t kStatusDisplayDisabled = 0x01;
-inline constexpr std::uint8_t kStatusVerticalRetrace = 0x08;
+inline constexpr std::uint8_t kStatusDisplayDisabled = formats::kDisplayDisabled;
+inline constexpr std::uint8_t kStatusVerticalRetrace = formats::kVerticalRetrace;
 
 constexpr bool DisplayDisabled(std::uint8_t status) { return status & kStatusDisplayDisabled; }
 constexpr bool VerticalRetrace(std::uint8_t status) { return status & kStatusVerticalRetrace; }

@@ -43,7 +43,7 @@ void Vga::WriteText(Nanoseconds at, std::uint32_t offset, std::uint8_t value) {
 
 void Vga::SetMode3(Nanoseconds at, bool clear) {
     DrawBefore(FirstLineAfter(at));
-    for (int i = 0; i < Dac::kEntries; ++i) {
+    for (int i = 0; i < kTextPaletteEntries; ++i) {
         const auto entry = static_cast<std::uint8_t>(i);
         if (dac_.Entry(entry) != kDefaultPalette[i]) {
             dac_.SetEntry(entry, kDefaultPalette[i]);
@@ -84,7 +84,7 @@ void Vga::UpdateColors() {
     colorsStale_ = false;
     for (int c = 0; c < TextRenderer::kTextColorCount; ++c) {
         const DacColor d = dac_.Entry(kTextColorEntry[c]);
-        colors_[c] = {Expand(d.red), Expand(d.green), Expand(d.blue)};
+        colors_[c] = {Expand(d.Red), Expand(d.Green), Expand(d.Blue)};
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -18,6 +19,11 @@ namespace dostest {
 inline std::filesystem::path IntroExe() { return QVN_INTRO_EXE; }
 // The small .COM programs of tests/dos/com, by their DOS names.
 inline std::filesystem::path Helper(const std::string& name) { return std::filesystem::path(QVN_DOS_HELPERS_DIR) / name; }
+
+// The DOS text screen: 80 x 25 cells of a character and an attribute.
+inline constexpr int kColumns = 80;
+inline constexpr int kRows = 25;
+inline constexpr std::size_t kPageBytes = 2 * kColumns * kRows;
 
 // The PC timer's tick: 65536 periods of its 1193182 Hz clock.
 inline constexpr double kTickSeconds = 65536.0 / 1193182.0;

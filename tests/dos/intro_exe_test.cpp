@@ -13,9 +13,6 @@
 namespace dostest {
 namespace {
 
-constexpr int kColumns = 80;
-constexpr int kRows = 25;
-constexpr std::size_t kPageBytes = 2 * kColumns * kRows;
 constexpr char kBanner[] = "- HSC module player 1.0: OPL2 at 388h, timer tick 1Ch";
 
 // Ticks after start-up at which TICKS.COM presses its key: the first fade

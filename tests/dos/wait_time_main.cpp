@@ -4,6 +4,7 @@
 // (36 or 37 at 18.2 a second).
 #include <cstdint>
 
+#include "formats/io_ports.h"
 #include "formats/pit_registers.h"
 #include "platform/hw.h"
 
@@ -18,7 +19,8 @@ std::uint8_t Counter0Status() {
     std::uint8_t status = pit::kReadBackStatus0;
     asm volatile("outb %%al, %[control]\n\tinb %[counter], %%al"
                  : "+a"(status)
-                 : [control] "N"(pit::kControl), [counter] "N"(pit::kCounter0));
+                 : [control] "N"(formats::PortNumber(formats::Port::TimerControl)),
+                   [counter] "N"(formats::PortNumber(formats::Port::TimerCounter0)));
     return status;
 }
 

@@ -145,7 +145,7 @@ void CheckCells(const Screen& screen, std::vector<Diagnostic>& errors) {
     for (int row = 1; row <= Screen::kRows; ++row) {
         for (int column = 1; column <= Screen::kColumns; ++column) {
             const Rule rule = RuleAt(row, column);
-            const std::uint8_t found = screen.at(row, column);
+            const std::uint8_t found = screen.At(row, column);
             if (!Allows(rule, found)) {
                 errors.push_back({row, column,
                                   "expected " + Expected(rule) + " (" + std::string(rule.what) + "), found " +
@@ -161,10 +161,10 @@ void CheckCells(const Screen& screen, std::vector<Diagnostic>& errors) {
 void CheckCrossingLine(const Screen& screen, std::vector<Diagnostic>& errors) {
     bool seen = false;
     for (int column = 1; column < Screen::kColumns; ++column) {
-        if (screen.at(kLineRow, column) != kHorizontalLine) continue;
+        if (screen.At(kLineRow, column) != kHorizontalLine) continue;
         seen = true;
         for (const int side : {column - 1, column + 1}) {
-            if (side >= 1 && IsBlockElement(screen.at(kLineRow, side))) {
+            if (side >= 1 && IsBlockElement(screen.At(kLineRow, side))) {
                 errors.push_back({kLineRow, side,
                                   "stroke touches the crossing line; leave one blank between them or let the line "
                                   "take the stroke's cell"});
@@ -179,7 +179,7 @@ void CheckDigits(const Screen& screen, std::vector<Diagnostic>& errors) {
         bool drawn = false;
         for (int row = kDigitFirstRow; row <= kDigitLastRow; ++row) {
             for (int column = box.columns.first; column <= box.columns.last; ++column) {
-                drawn = drawn || screen.at(row, column) != kBlank;
+                drawn = drawn || screen.At(row, column) != kBlank;
             }
         }
         if (!drawn) {

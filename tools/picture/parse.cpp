@@ -56,7 +56,7 @@ ParseResult Parse(std::string_view text) {
         for (int column = 1; column <= std::min(length, Screen::kColumns); ++column) {
             const char32_t c = line[static_cast<std::size_t>(column - 1)];
             if (const auto code = ToCodePage437(c)) {
-                result.screen.at(row, column) = *code;
+                result.screen.At(row, column) = *code;
             } else {
                 result.errors.push_back({row, column, "character " + DescribeForeign(c) + " is not in the repertoire"});
             }

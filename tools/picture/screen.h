@@ -18,8 +18,8 @@ struct Screen {
 
     constexpr Screen() { cells.fill(cp437::kBlank); }
 
-    constexpr std::uint8_t& at(int row, int column) { return cells[Index(row, column)]; }
-    constexpr std::uint8_t at(int row, int column) const { return cells[Index(row, column)]; }
+    constexpr std::uint8_t& At(int row, int column) { return cells[Index(row, column)]; }
+    constexpr std::uint8_t At(int row, int column) const { return cells[Index(row, column)]; }
 
 private:
     static constexpr std::size_t Index(int row, int column) {
