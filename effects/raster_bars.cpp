@@ -14,6 +14,10 @@ using Bars = RasterBarsEffect;
 constexpr std::uint16_t kLightGreyEntry = 7;   // DAC entry of text colour 7
 constexpr std::uint8_t kLightGreyOnBlack = 0x07;
 constexpr std::uint16_t kTextCells = 80 * 25;
+// Reads of input status 1 that see the display disabled throughout only in
+// the vertical blanking: a horizontal blanking lasts 6.4 us, and 64 reads
+// take at least 16 us even on a fast bus (about 64 us on the ISA bus).
+constexpr int kVerticalBlankReads = 64;
 
 // Fixed point with 29 fraction bits: room for x^2 up to (pi/2)^2 in 32 bits.
 constexpr int kFraction = 29;
@@ -56,6 +60,18 @@ static_assert(PathLine(0) == 112 && PathLine(1) == 115 && PathLine(25) == 173);
 static_assert(PathLine(50) == 211 && PathLine(128) == 111 && PathLine(255) == 112);
 static_assert(PathLine(60) == 217 && PathLine(67) == 217 && PathLine(188) == 7 && PathLine(195) == 7);
 
+// Returns once the beam is in the vertical blanking, wherever it is: the
+// display has stayed disabled for longer than any horizontal blanking. Unlike
+// the start of the retrace, which comes 12 lines into the blanking, this is
+// true until the first line of the next frame begins.
+void WaitVerticalBlank() {
+    int disabledReads = 0;
+    while (disabledReads < kVerticalBlankReads) {
+        const bool disabled = (hw::In(hw::Port::InputStatus1) & kDisplayDisabled) != 0;
+        disabledReads = disabled ? disabledReads + 1 : 0;
+    }
+}
+
 std::uint8_t& Component(DacColor& color, int bar) {
     switch (bar) {
         case 0: return color.Red;
@@ -71,6 +87,9 @@ void RasterBars(std::uint16_t BarColorIndex) {
     Bars bars{.BarColorIndex = BarColorIndex};
 
     SetCursorHidden(true);
+    // The picture shows only through the bars: the entry is black until the
+    // first frame recolours it line by line.
+    SetColor(static_cast<std::uint8_t>(BarColorIndex), 0, 0, 0);
     for (int j = 0; j < Bars::kBars; ++j) {
         bars.BarPhase[j] = static_cast<std::uint16_t>(Bars::kPhaseSpacing * j);
     }
@@ -114,7 +133,10 @@ void RasterBarsEffect::DrawBars() {
 void RasterBarsEffect::ShowBars() {
     const auto index = static_cast<std::uint8_t>(BarColorIndex);
     hw::DisableInterrupts();
-    WaitRetrace();
+    // The frame begins with its first line, not with the retrace: the work
+    // between two frames (the next frame's table, the key test, a held timer
+    // tick with its OPL2 writes) may use the whole blanking.
+    WaitVerticalBlank();
     for (const DacColor& line : LineColors) {
         hw::Out(hw::Port::DacWriteIndex, index);
         hw::Out(hw::Port::DacData, line.Red);

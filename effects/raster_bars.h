@@ -38,7 +38,8 @@ struct RasterBarsEffect {
     void BuildSineTable();
     // The next frame into LineColors; every bar moves on by one phase.
     void DrawBars();
-    // One frame: from the start of a retrace, line by line, interrupts off.
+    // One frame: from the first line after a vertical blanking, line by
+    // line, interrupts off.
     void ShowBars();
 };
 

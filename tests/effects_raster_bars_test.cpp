@@ -123,7 +123,7 @@ protected:
     std::vector<ShownFrame> BarFrames() const {
         std::vector<ShownFrame> frames;
         for (const ShownFrame& f : all_) {
-            if (f.at > start_ + kFrame + kFrame / 2) frames.push_back(f);
+            if (f.at > start_ + kFrame / 2) frames.push_back(f);
         }
         return frames;
     }
@@ -150,14 +150,14 @@ protected:
 };
 
 TEST_F(RasterBars, EachFrameColoursScanLineNPlus1FromTableLineNAndRepeatsAfter255) {
-    Run(7, 256);
+    Run(7, 255);
     const auto frames = BarFrames();
     ASSERT_EQ(frames.size(), 256u + 3u);
     for (int f = 0; f < 256; ++f) {
         const ShownFrame& shown = frames[f];
-        // Scan line 0 keeps what the entry held before: the default light
-        // grey before the first frame, then the black of table line 349.
-        EXPECT_EQ(shown.entry[0], f == 0 ? kDefaultLightGrey : kBlack) << "frame " << f;
+        // Scan line 0 keeps what the entry held before: black, set before
+        // the first frame, then the black of table line 349.
+        EXPECT_EQ(shown.entry[0], kBlack) << "frame " << f;
         for (int line = 1; line <= 350; ++line) {
             ASSERT_EQ(shown.entry[line], ExpectedLine(f, line - 1)) << "frame " << f << " scan line " << line;
         }
@@ -211,17 +211,20 @@ TEST_F(RasterBars, LitGlyphPixelsTakeTheColourOfTheirScanLine) {
     EXPECT_GT(lit, 10000);
 }
 
-TEST_F(RasterBars, BeforeTheFirstFrameThePictureShowsInTheColourTheEntryHeld) {
-    keepFrame_ = 1;
-    Run(7, 1);
-    // The frame drawn after the attribute fill and before the first shown
-    // frame: every block in the default light grey.
+TEST_F(RasterBars, TheFirstFrameBeginsAtTheNextFirstLineWithThePictureBlackUntilThen) {
+    keepFrame_ = 1;  // all_[0] is the frame of the mode set
+    Run(7, 1, 0x07);  // the page already in light grey: only the entry hides it
+    // Entered at the start_ of a retrace, still inside the vertical blanking:
+    // the frame whose lines follow is the first of the bars.
+    ASSERT_GE(all_.size(), 2u);
+    EXPECT_GT(all_[1].at, start_);
+    EXPECT_LT(all_[1].at, start_ + kFrame + kFrame / 2);
+    for (int line = 1; line <= 350; ++line) ASSERT_EQ(all_[1].entry[line], ExpectedLine(0, line - 1)) << line;
+    // No scan line of it shows a glyph in the colour the entry held.
     ASSERT_TRUE(kept_.has_value());
-    ASSERT_GT(all_[1].at, start_);
-    ASSERT_LT(all_[1].at, start_ + kFrame + kFrame / 2);
-    const sim::Rgb grey = Shown(kDefaultLightGrey);
-    EXPECT_EQ(kept_->At(4, 2 * 16 + 5), grey);  // column 1, row 3: a full block
-    EXPECT_EQ(LogoCharacter(1, 3), kFullBlock);
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < sim::Frame::kWidth; ++x) ASSERT_EQ(kept_->At(x, y), sim::Rgb{}) << x << "," << y;
+    }
 }
 
 TEST_F(RasterBars, AKeyAlreadyWaitingGivesExactlyOneFrameAndOnlyThatKeyIsTaken) {

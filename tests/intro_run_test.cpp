@@ -34,6 +34,8 @@ struct Look {
     bool textMode = false;
     bool cursorVisible = false;
     bool anyLit = false;        // any non-black pixel
+    bool anyColour = false;     // any pixel not grey: only the bars show one
+    bool litOutsideCell1 = false;  // any non-black pixel outside row 1, column 1
     sim::DacColor entry7;
     std::string row1, row12, row25;  // characters
     std::uint8_t row1Attr2 = 0;      // attribute of row 1, column 2
@@ -61,6 +63,17 @@ RunResult RunIntro(sim::Machine& machine) {
         look.cursorVisible = machine.CursorVisible();
         look.anyLit = std::any_of(frame.pixels.begin(), frame.pixels.end(),
                                   [](sim::Rgb p) { return p.r | p.g | p.b; });
+        look.anyColour = std::any_of(frame.pixels.begin(), frame.pixels.end(),
+                                     [](sim::Rgb p) { return p.r != p.g || p.g != p.b; });
+        for (int y = 0; y < sim::Frame::kHeight && !look.litOutsideCell1; ++y) {
+            for (int x = y < 16 ? 9 : 0; x < sim::Frame::kWidth; ++x) {
+                const sim::Rgb p = frame.At(x, y);
+                if (p.r | p.g | p.b) {
+                    look.litOutsideCell1 = true;
+                    break;
+                }
+            }
+        }
         look.entry7 = machine.Dac(7);
         const auto text = machine.TextMemory();
         look.row1 = RowText(text, 1);
@@ -159,6 +172,27 @@ TEST_F(WholeIntro, ShowsEachStepInTurn) {
     EXPECT_EQ(typed.row1.substr(1, 27), intro::CreditText);
     EXPECT_EQ(typed.row1Attr2, 0x0F);
     EXPECT_TRUE(typed.anyLit);
+}
+
+TEST_F(WholeIntro, EveryFrameFromTheModeSetToTheFirstBarsFrameIsBlack) {
+    // The mode set comes right before the music's first write; the picture
+    // is written then, and must show only through the bars. The frame the
+    // mode set falls in may show the cursor it puts in row 1, column 1
+    // while the BIOS call runs; nothing else.
+    const double musicStart = Seconds(machine_->Opl().Log().front().time);
+    int frames = 0;
+    for (const Look& look : run_->looks) {
+        if (look.time < musicStart) continue;
+        if (look.anyColour) break;
+        if (frames == 0) {
+            EXPECT_FALSE(look.litOutsideCell1) << "the frame of the mode set, at " << look.time << " s";
+        } else {
+            EXPECT_FALSE(look.anyLit) << "frame at " << look.time << " s, before the first frame of the bars";
+        }
+        ++frames;
+    }
+    EXPECT_GE(frames, 1);
+    EXPECT_LT(frames, 4);
 }
 
 TEST_F(WholeIntro, MusicStartsAfterTheFirstFadeAndEndsFadedOut) {

@@ -4,7 +4,8 @@
 //   frames F dropped D (D1 with a timer tick served) slack min/median/max us
 // A frame is dropped when ShowBars misses a retrace: the refresh shows the
 // entry black. The slack is the time left between the end of the key test
-// and the start of the retrace ShowBars waits for.
+// and the start of the retrace; ShowBars begins at the next frame's first
+// line, so up to 37 lines (1.2 ms) after it.
 #include <array>
 
 #include "effects/palette.h"

@@ -45,9 +45,9 @@ HandedBackScreen FromMachine(const sim::Machine& machine) {
     screen.cursorRow = machine.CursorRow();
     for (int entry = 0; entry < kDacEntries; ++entry) {
         const sim::DacColor colour = machine.Dac(static_cast<std::uint8_t>(entry));
-        screen.dac[3 * entry] = colour.red;
-        screen.dac[3 * entry + 1] = colour.green;
-        screen.dac[3 * entry + 2] = colour.blue;
+        screen.dac[3 * entry] = colour.Red;
+        screen.dac[3 * entry + 1] = colour.Green;
+        screen.dac[3 * entry + 2] = colour.Blue;
     }
     return screen;
 }
