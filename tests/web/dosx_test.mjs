@@ -26,6 +26,7 @@ if (!hostIntro || !fs.existsSync(hostIntro)) {
 }
 
 const kBarFramesBeforeKey = 140;  // 2 s of bars, then space
+const kBarColours = 16;           // colours in a frame of the bars, at least
 const kRunMs = 60000;             // start to the exit code line, at most (about 10 s)
 
 let site, proxy, browser, cycle;
@@ -128,6 +129,13 @@ async function runMachine(conf) {
 // none black amid them; sound while they show; exit code 0.
 async function checkBars(machine, match) {
   const run = await runMachine(machine + ".conf");
+  // The bars give many colours, one a line. Other text can have line
+  // colours in cells that it straddles, but holds a few colours: DOSBox-X
+  // shows a band of its start banner, at some height, in one frame as the
+  // intro begins.
+  const colours = (frame) => new Set(frame.colours.flatMap((line) => line.split(" "))).size;
+  const others = run.bars.filter((frame) => colours(frame) < kBarColours).length;
+  run.bars = run.bars.filter((frame) => colours(frame) >= kBarColours);
   const known = match === "pixels" ? cycle.byPixels : cycle.byColours;
   const unmatched = [];
   let pixelLinesDiffering = 0;
@@ -153,12 +161,12 @@ async function checkBars(machine, match) {
   const distinct = new Set(run.bars.map((frame) => frame.pixels.join(","))).size;
   figures[machine] = {
     ms: run.ms, frames: run.frames, sizes: run.sizes, barFrames: run.bars.length, distinctBarFrames: distinct,
-    unmatched: unmatched.length, pixelLinesDiffering, blackAmidBars: blackAmidBars.length,
-    barSoundPeak: run.barSoundPeak,
+    unmatched: unmatched.length, pixelLinesDiffering, otherFramesWithLineColours: others,
+    blackAmidBars: blackAmidBars.length, barSoundPeak: run.barSoundPeak,
   };
   const summary = JSON.stringify(figures[machine]);
   assert.equal(run.exitCode, 0, "the exit code line: " + run.stdout.slice(-300));
-  assert.ok(run.bars.length >= kBarFramesBeforeKey, "frames of the bars: " + summary);
+  assert.ok(run.bars.length >= kBarFramesBeforeKey - others, "frames of the bars: " + summary);
   assert.deepEqual(unmatched, [], "frames of the bars that equal no simulated frame");
   // The bars move: a key press's worth of them cannot all be one picture.
   assert.ok(distinct > kBarCycleFrames / 4, "different pictures among the bars: " + summary);
