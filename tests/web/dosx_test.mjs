@@ -150,7 +150,9 @@ async function checkBars(machine, match) {
     let nearest = null;
     for (const simulated of cycle.frames) {
       const differing = differingLines(simulated[match], frame[match]);
-      if (nearest === null || differing.length < nearest.lines.length) nearest = { number: simulated.number, lines: differing };
+      if (nearest === null || differing.length < nearest.lines.length) {
+        nearest = { number: simulated.number, lines: differing };
+      }
     }
     unmatched.push(`frame ${frame.index} (${frame.width}x${frame.height}): nearest simulated frame ` +
         `${nearest.number}, ${nearest.lines.length} lines differ, from ${nearest.lines[0]} to ${nearest.lines.at(-1)}`);

@@ -108,8 +108,13 @@ export async function simulatedBarCycle(intro, folder) {
   for (let k = 0; k < kBarCycleFrames; k++) {
     const number = kFirstCycleFrame + k;
     const { width, height, rgb } = readPng(path.join(folder, `bars_${number}.png`));
-    const pixel = (x, y) => rgb[(y * width + x) * 3] << 16 | rgb[(y * width + x) * 3 + 1] << 8 | rgb[(y * width + x) * 3 + 2];
-    if (cellsWithLineColours(pixel, width, height) <= kBarCells) throw new Error(`simulated frame ${number} shows no bars`);
+    const pixel = (x, y) => {
+      const i = (y * width + x) * 3;
+      return rgb[i] << 16 | rgb[i + 1] << 8 | rgb[i + 2];
+    };
+    if (cellsWithLineColours(pixel, width, height) <= kBarCells) {
+      throw new Error(`simulated frame ${number} shows no bars`);
+    }
     const lines = frameLines(rgb, width, height, 3);
     Object.assign(cycle, { width, height });
     cycle.frames.push({ number, ...lines });
