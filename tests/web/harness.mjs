@@ -98,61 +98,73 @@ export function installProbes() {
   Object.defineProperty(window, "__qvnProbes", { value: probes });
 }
 
+// The character cells (8 x 16) in one of whose pixel columns at least three
+// colours follow one another from scan line to scan line: a palette set once
+// per frame cannot give that (a cell's column shows only its foreground and
+// background), the raster bars do. pixel(x, y) gives a pixel as a number.
+// Self-contained: pages get it as its source.
+export function cellsWithLineColours(pixel, width, height) {
+  let cells = 0;
+  for (let top = 0; top + 16 <= height; top += 16) {
+    for (let left = 0; left + 8 <= width; left += 8) {
+      let found = false;
+      for (let x = left; x < left + 8 && !found; x++) {
+        const colours = new Set();
+        for (let y = top; y < top + 16; y++) colours.add(pixel(x, y));
+        found = colours.size >= 3;
+      }
+      if (found) cells++;
+    }
+  }
+  return cells;
+}
+// More cells than this with line colours: the bars show.
+export const kBarCells = 40;
+
 // The frame the page got from the emulator: its size, the share of pixels
-// that are not black, pixels by dominant colour, and the character cells
-// (8 x 16) in one of whose pixel columns at least three colours follow one
-// another from scan line to scan line (a palette set once per frame cannot
-// give that: a cell's column shows only its foreground and background);
-// and whether the picture on the page shows that frame.
+// that are not black, pixels by dominant colour, and the cells with line
+// colours; and whether the picture on the page shows that frame.
 export function describeCanvas(page) {
-  return page.evaluate(() => {
-    const canvas = document.getElementById("frame");
-    const { width, height, data } = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height);
-    const words = new Uint32Array(data.buffer);
-    let lit = 0;
-    const dominant = { red: 0, green: 0, blue: 0 };
-    for (let i = 0; i < data.length; i += 4) {
-      const [r, g, b] = [data[i], data[i + 1], data[i + 2]];
-      if (r + g + b === 0) continue;
-      lit++;
-      if (r > 2 * g && r > 2 * b) dominant.red++;
-      if (g > 2 * r && g > 2 * b) dominant.green++;
-      if (b > 2 * r && b > 2 * g) dominant.blue++;
-    }
-    let cellsWithLineColours = 0;
-    for (let top = 0; top + 16 <= height; top += 16) {
-      for (let left = 0; left + 8 <= width; left += 8) {
-        let found = false;
-        for (let x = left; x < left + 8 && !found; x++) {
-          const colours = new Set();
-          for (let y = top; y < top + 16; y++) colours.add(words[y * width + x]);
-          found = colours.size >= 3;
-        }
-        if (found) cellsWithLineColours++;
-      }
-    }
-    // The picture shown: the frame enlarged by a whole number, pixel for
-    // pixel (compared at the middle of each enlarged pixel).
-    const picture = document.getElementById("picture");
-    const factor = picture.width / width;
-    let shownAsFrame = Number.isInteger(factor) && picture.height === height * factor;
-    if (shownAsFrame) {
-      const shown = new Uint32Array(picture.getContext("2d")
-          .getImageData(0, 0, picture.width, picture.height).data.buffer);
-      const middle = Math.floor(factor / 2);
-      for (let y = 0; y < height && shownAsFrame; y++) {
-        for (let x = 0; x < width; x++) {
-          if (shown[(y * factor + middle) * picture.width + x * factor + middle] !== words[y * width + x]) {
-            shownAsFrame = false;
-            break;
-          }
+  return page.evaluate(`(${describeCanvasInPage})(${cellsWithLineColours})`);
+}
+
+function describeCanvasInPage(cellsWithLineColours) {
+  const canvas = document.getElementById("frame");
+  const { width, height, data } = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height);
+  const words = new Uint32Array(data.buffer);
+  let lit = 0;
+  const dominant = { red: 0, green: 0, blue: 0 };
+  for (let i = 0; i < data.length; i += 4) {
+    const [r, g, b] = [data[i], data[i + 1], data[i + 2]];
+    if (r + g + b === 0) continue;
+    lit++;
+    if (r > 2 * g && r > 2 * b) dominant.red++;
+    if (g > 2 * r && g > 2 * b) dominant.green++;
+    if (b > 2 * r && b > 2 * g) dominant.blue++;
+  }
+  const lineColourCells = cellsWithLineColours((x, y) => words[y * width + x], width, height);
+  // The picture shown: the frame enlarged by a whole number, pixel for
+  // pixel (compared at the middle of each enlarged pixel).
+  const picture = document.getElementById("picture");
+  const factor = picture.width / width;
+  let shownAsFrame = Number.isInteger(factor) && picture.height === height * factor;
+  if (shownAsFrame) {
+    const shown = new Uint32Array(picture.getContext("2d")
+        .getImageData(0, 0, picture.width, picture.height).data.buffer);
+    const middle = Math.floor(factor / 2);
+    for (let y = 0; y < height && shownAsFrame; y++) {
+      for (let x = 0; x < width; x++) {
+        if (shown[(y * factor + middle) * picture.width + x * factor + middle] !== words[y * width + x]) {
+          shownAsFrame = false;
+          break;
         }
       }
     }
-    return {
-      width, height, litShare: lit / (width * height), dominant, cellsWithLineColours, factor, shownAsFrame,
-    };
-  });
+  }
+  return {
+    width, height, litShare: lit / (width * height), dominant, cellsWithLineColours: lineColourCells, factor,
+    shownAsFrame,
+  };
 }
 
 export async function waitFor(what, timeoutMs, check) {
@@ -173,6 +185,25 @@ export function findChromium() {
     }
   }
   return null;
+}
+
+// The Chromium found at configuration (QVN_CHROMIUM), else one on the PATH
+// now; without one the test exits 77 (skipped).
+export function chromiumOrSkip() {
+  const chromium = [process.env.QVN_CHROMIUM, findChromium()].find((file) => file && fs.existsSync(file));
+  if (!chromium) {
+    console.log("skipped: Chromium is not installed (tools/setup.sh installs it)");
+    process.exit(77);
+  }
+  return chromium;
+}
+
+// The requests (URLs) that went anywhere but the site's own origin on
+// 127.0.0.1, its blobs and data URLs.
+export function requestsElsewhere(requests, siteUrl) {
+  const origin = new URL(siteUrl).origin;
+  return requests.filter((url) => !url.startsWith(origin + "/") &&
+      !url.startsWith("blob:" + origin + "/") && !url.startsWith("data:"));
 }
 
 export function webDirReady(dir) {

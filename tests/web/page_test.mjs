@@ -9,17 +9,12 @@ import fs from "node:fs";
 import path from "node:path";
 import {
   serve, startCatchAllProxy, launchChromium, installProbes, describeCanvas, waitFor, webDirReady,
-  findChromium,
+  chromiumOrSkip, requestsElsewhere, kBarCells,
 } from "./harness.mjs";
 
-// The one found at configuration, else one on the PATH now.
-const chromium = [process.env.QVN_CHROMIUM, findChromium()].find((file) => file && fs.existsSync(file));
+const chromium = chromiumOrSkip();
 const webDir = process.env.QVN_WEB_DIR;
 const outDir = process.env.QVN_WEB_OUT ?? path.join(process.cwd(), "web_test_out");
-if (!chromium) {
-  console.log("skipped: Chromium is not installed (tools/setup.sh installs it)");
-  process.exit(77);
-}
 if (!webDirReady(webDir)) {
   console.error(`the page is not assembled in ${webDir}: tools/setup.sh (npm ci in web/), then build web_page`);
   process.exit(1);
@@ -81,7 +76,7 @@ async function waitForExitCode() {
 async function waitForBars() {
   return waitFor("the bars", kStartMs, async () => {
     const frame = await describeCanvas(page);
-    return frame.cellsWithLineColours > 40 && page.evaluate(() => performance.now());
+    return frame.cellsWithLineColours > kBarCells && page.evaluate(() => performance.now());
   });
 }
 
@@ -98,7 +93,7 @@ async function sampleBars() {
     assert.equal(sample.width, 720);
     assert.equal(sample.height, 400);
     assert.ok(sample.litShare > 0.05, "the logo lit: " + JSON.stringify(sample));
-    assert.ok(sample.cellsWithLineColours > 40, "per-scan-line colours: " + JSON.stringify(sample));
+    assert.ok(sample.cellsWithLineColours > kBarCells, "per-scan-line colours: " + JSON.stringify(sample));
     assert.ok(sample.shownAsFrame, "the picture shows the frame: " + JSON.stringify(sample));
     for (const colour in colours) colours[colour] = Math.max(colours[colour], sample.dominant[colour]);
   }
@@ -224,10 +219,8 @@ test("a key on the waiting picture starts the intro and does not reach it; Ctrl-
 
 test("nothing was requested from any address but 127.0.0.1", () => {
   assert.deepEqual(proxy.seen, []);
+  assert.deepEqual(requestsElsewhere(requests, site.url), []);
   const origin = new URL(site.url).origin;
-  const elsewhere = requests.filter((url) => !url.startsWith(origin + "/") &&
-      !url.startsWith("blob:" + origin + "/") && !url.startsWith("data:"));
-  assert.deepEqual(elsewhere, []);
   assert.ok(requests.some((url) => url.endsWith("/emulators/wdosbox.wasm")));
 
   // One page load and its first run: the files that a visitor downloads.

@@ -3,10 +3,12 @@
 #
 # A configuration, from intro.conf.in beside this file:
 #   cmake -DOUTPUT=FILE -DMOUNT_DIR=DIR -DCAPTURES_DIR=DIR -DAUTOEXEC=LINES
-#         [-DCYCLES=VALUE] -P tools/dosbox/dosbox.cmake
+#         [-DCYCLES=VALUE] [-DMACHINE=VALUE] [-DCPUTYPE=VALUE]
+#         -P tools/dosbox/dosbox.cmake
 # or, in the build, qvn_dosbox_conf() with the same names as keywords.
-# AUTOEXEC may hold several lines; CYCLES ("fixed 3000", "max") replaces the
-# template's cycles for runs that need another speed.
+# AUTOEXEC may hold several lines. CYCLES ("fixed 3000", "max"), MACHINE
+# ("svga_s3") and CPUTYPE ("286") replace the template's cycles, machine and
+# cputype for runs that need another speed or another PC.
 #
 # Included in the build, this file also writes EXITCODE.BAT into
 # ${QVN_DOSBOX_EXIT_CODE_BATCH}: "call EXITCODE.BAT TARGET" writes the line
@@ -17,7 +19,7 @@ set(QVN_DOSBOX_TEMPLATE ${CMAKE_CURRENT_LIST_DIR}/intro.conf.in)
 set(QVN_DOSBOX_CONF_SCRIPT ${CMAKE_CURRENT_LIST_FILE})  # for -P at run time
 
 function(qvn_dosbox_conf)
-  cmake_parse_arguments(PARSE_ARGV 0 arg "" "OUTPUT;MOUNT_DIR;CAPTURES_DIR;AUTOEXEC;CYCLES" "")
+  cmake_parse_arguments(PARSE_ARGV 0 arg "" "OUTPUT;MOUNT_DIR;CAPTURES_DIR;AUTOEXEC;CYCLES;MACHINE;CPUTYPE" "")
   foreach(name OUTPUT MOUNT_DIR CAPTURES_DIR AUTOEXEC)
     if(NOT DEFINED arg_${name})
       message(FATAL_ERROR "qvn_dosbox_conf: no ${name}")
@@ -34,9 +36,15 @@ function(qvn_dosbox_conf)
   if(rest MATCHES "@[A-Z_]+@")
     message(FATAL_ERROR "${QVN_DOSBOX_TEMPLATE}: a placeholder that is not filled in: ${CMAKE_MATCH_0}")
   endif()
-  if(arg_CYCLES)
-    string(REGEX REPLACE "\ncycles=[^\n]*" "\ncycles=${arg_CYCLES}" conf "${conf}")
-  endif()
+  foreach(name CYCLES MACHINE CPUTYPE)
+    if(arg_${name})
+      string(TOLOWER ${name} key)
+      if(NOT conf MATCHES "\n${key}=")
+        message(FATAL_ERROR "${QVN_DOSBOX_TEMPLATE}: no ${key} to replace")
+      endif()
+      string(REGEX REPLACE "\n${key}=[^\n]*" "\n${key}=${arg_${name}}" conf "${conf}")
+    endif()
+  endforeach()
   foreach(name IN LISTS placeholders)
     string(REPLACE "@${name}@" "${arg_${name}}" conf "${conf}")
   endforeach()
@@ -52,7 +60,7 @@ endfunction()
 
 if(CMAKE_SCRIPT_MODE_FILE STREQUAL CMAKE_CURRENT_LIST_FILE)
   qvn_dosbox_conf(OUTPUT "${OUTPUT}" MOUNT_DIR "${MOUNT_DIR}" CAPTURES_DIR "${CAPTURES_DIR}"
-                  AUTOEXEC "${AUTOEXEC}" CYCLES "${CYCLES}")
+                  AUTOEXEC "${AUTOEXEC}" CYCLES "${CYCLES}" MACHINE "${MACHINE}" CPUTYPE "${CPUTYPE}")
   return()
 endif()
 

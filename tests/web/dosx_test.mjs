@@ -1,0 +1,199 @@
+// INTRO.EXE under the emulator package's DOSBox-X (its worker build) in
+// headless Chromium, on the machines a 1990s PC might be: a VGA card, an S3
+// SVGA card, and a 286, which the intro must turn away. The page and its
+// files come from QVN_DOSX_DIR on 127.0.0.1; the bars are held against the
+// simulated PC (QVN_HOST_INTRO). Exits 77 (skipped) without Chromium.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import fs from "node:fs";
+import path from "node:path";
+import {
+  serve, startCatchAllProxy, launchChromium, chromiumOrSkip, requestsElsewhere, cellsWithLineColours, kBarCells,
+} from "./harness.mjs";
+import { frameLines, differingLines, simulatedBarCycle, kBarCycleFrames } from "./frames.mjs";
+
+const chromium = chromiumOrSkip();
+const dosxDir = process.env.QVN_DOSX_DIR;
+const hostIntro = process.env.QVN_HOST_INTRO;
+const outDir = process.env.QVN_DOSX_OUT ?? path.join(process.cwd(), "dosx_test_out");
+if (!dosxDir || !fs.existsSync(path.join(dosxDir, "emulators", "wdosbox-x.wasm"))) {
+  console.error(`the DOSBox-X files are not in ${dosxDir}: tools/setup.sh (npm ci in web/), then build dosx_page`);
+  process.exit(1);
+}
+if (!hostIntro || !fs.existsSync(hostIntro)) {
+  console.error(`the simulated PC's intro (${hostIntro}) is not built: the dos build makes it when SDL2 is there`);
+  process.exit(1);
+}
+
+const kBarFramesBeforeKey = 140;  // 2 s of bars, then space
+const kBarColours = 16;           // colours in a frame of the bars, at least
+const kRunMs = 60000;             // start to the exit code line, at most (about 10 s)
+
+let site, proxy, browser, cycle;
+const requests = [];
+const figures = {};
+
+before(async () => {
+  const simulation = simulatedBarCycle(hostIntro, path.join(outDir, "sim"));
+  site = await serve(dosxDir);
+  proxy = await startCatchAllProxy();
+  browser = await launchChromium(chromium, proxy.port);
+  cycle = await simulation;
+});
+
+after(async () => {
+  console.log("figures:", JSON.stringify(figures));
+  await browser?.close();
+  site?.server.close();
+  proxy?.server.close();
+});
+
+// Runs in the page: DOSBox-X with the configuration CONF, INTRO.EXE and
+// EXITCODE.BAT on drive C:. Keeps the lines of every frame of the bars, the
+// numbers of black frames and the sound's peak while the bars show; presses
+// space after KEYAFTER frames of bars; resolves at the exit code line of the
+// DOS output, or after TIMEOUTMS with what there is.
+async function runInDosboxX(conf, keyAfter, barCells, timeoutMs) {
+  emulators.pathPrefix = "emulators/";
+  const fetchBytes = async (name) => {
+    const response = await fetch(name);
+    if (!response.ok) throw new Error(name + ": HTTP " + response.status);
+    return new Uint8Array(await response.arrayBuffer());
+  };
+  const startedAt = performance.now();
+  const ci = await emulators.dosboxXWorker([
+    { path: "INTRO.EXE", contents: await fetchBytes("INTRO.EXE") },
+    { path: "EXITCODE.BAT", contents: await fetchBytes("EXITCODE.BAT") },
+    { path: ".jsdos/dosbox.conf", contents: await fetchBytes(conf) },
+  ]);
+  const run = { stdout: "", frames: 0, sizes: {}, bars: [], black: [], barSoundPeak: 0, exitCode: null };
+  return new Promise((resolve) => {
+    const finish = () => {
+      run.ms = Math.round(performance.now() - startedAt);
+      ci.exit().catch(() => {});
+      resolve(run);
+    };
+    const giveUp = setTimeout(finish, timeoutMs);
+    const events = ci.events();
+    events.onFrame((rgb, rgba) => {
+      const data = rgba ?? rgb;
+      const channels = rgba ? 4 : 3;
+      const [width, height] = [ci.width(), ci.height()];
+      if (data === null || data.length !== width * height * channels) return;
+      const index = run.frames++;
+      run.sizes[width + "x" + height] = (run.sizes[width + "x" + height] ?? 0) + 1;
+      const at = (x, y) => {
+        const i = (y * width + x) * channels;
+        return data[i] << 16 | data[i + 1] << 8 | data[i + 2];
+      };
+      if (window.__qvnCellsWithLineColours(at, width, height) > barCells) {
+        run.bars.push({ index, width, height, ...window.__qvnFrameLines(data, width, height, channels) });
+        if (run.bars.length === keyAfter) {
+          ci.sendKeyEvent(32, true);  // space
+          ci.sendKeyEvent(32, false);
+        }
+      } else if (data.every((value, i) => value === 0 || i % channels === 3)) {
+        run.black.push(index);
+      }
+    });
+    events.onSoundPush((samples) => {
+      if (run.bars.length === 0 || run.bars.length >= keyAfter) return;
+      for (const sample of samples) run.barSoundPeak = Math.max(run.barSoundPeak, Math.abs(sample));
+    });
+    events.onStdout((text) => {
+      run.stdout += text;
+      const match = /(?:^|\n)exit code (\d+)\r?\n/.exec(run.stdout);
+      if (match !== null && run.exitCode === null) {
+        run.exitCode = Number(match[1]);
+        clearTimeout(giveUp);
+        finish();
+      }
+    });
+  });
+}
+
+async function runMachine(conf) {
+  const page = await browser.newPage();
+  page.on("request", (request) => requests.push(request.url()));
+  page.on("pageerror", (error) => console.log(`${conf}: page error:`, error.message));
+  await page.evaluateOnNewDocument(
+      `window.__qvnFrameLines = ${frameLines}; window.__qvnCellsWithLineColours = ${cellsWithLineColours};`);
+  await page.goto(site.url, { waitUntil: "load" });
+  const run = await page.evaluate(runInDosboxX, conf, kBarFramesBeforeKey, kBarCells, kRunMs);
+  await page.close();
+  return run;
+}
+
+// Every frame of the bars a frame of the simulated cycle, line for line:
+// in its pixels (MATCH "pixels"), or in the colours of its lines ("colours");
+// none black amid them; sound while they show; exit code 0.
+async function checkBars(machine, match) {
+  const run = await runMachine(machine + ".conf");
+  // The bars give many colours, one a line. Other text can have line
+  // colours in cells that it straddles, but holds a few colours: DOSBox-X
+  // shows a band of its start banner, at some height, in one frame as the
+  // intro begins.
+  const colours = (frame) => new Set(frame.colours.flatMap((line) => line.split(" "))).size;
+  const others = run.bars.filter((frame) => colours(frame) < kBarColours).length;
+  run.bars = run.bars.filter((frame) => colours(frame) >= kBarColours);
+  const known = match === "pixels" ? cycle.byPixels : cycle.byColours;
+  const unmatched = [];
+  let pixelLinesDiffering = 0;
+  for (const frame of run.bars) {
+    const sameSize = frame.width === cycle.width && frame.height === cycle.height;
+    const number = sameSize ? known.get(frame[match].join(",")) : undefined;
+    if (number !== undefined) {
+      const simulated = cycle.frames.find((candidate) => candidate.number === number);
+      pixelLinesDiffering = Math.max(pixelLinesDiffering, differingLines(simulated.pixels, frame.pixels).length);
+      continue;
+    }
+    let nearest = null;
+    for (const simulated of cycle.frames) {
+      const differing = differingLines(simulated[match], frame[match]);
+      if (nearest === null || differing.length < nearest.lines.length) {
+        nearest = { number: simulated.number, lines: differing };
+      }
+    }
+    unmatched.push(`frame ${frame.index} (${frame.width}x${frame.height}): nearest simulated frame ` +
+        `${nearest.number}, ${nearest.lines.length} lines differ, from ${nearest.lines[0]} to ${nearest.lines.at(-1)}`);
+  }
+  const first = run.bars[0]?.index ?? -1;
+  const last = run.bars.at(-1)?.index ?? -1;
+  const blackAmidBars = run.black.filter((index) => index > first && index < last);
+  const distinct = new Set(run.bars.map((frame) => frame.pixels.join(","))).size;
+  figures[machine] = {
+    ms: run.ms, frames: run.frames, sizes: run.sizes, barFrames: run.bars.length, distinctBarFrames: distinct,
+    unmatched: unmatched.length, pixelLinesDiffering, otherFramesWithLineColours: others,
+    blackAmidBars: blackAmidBars.length, barSoundPeak: run.barSoundPeak,
+  };
+  const summary = JSON.stringify(figures[machine]);
+  assert.equal(run.exitCode, 0, "the exit code line: " + run.stdout.slice(-300));
+  assert.ok(run.bars.length >= kBarFramesBeforeKey - others, "frames of the bars: " + summary);
+  assert.deepEqual(unmatched, [], "frames of the bars that equal no simulated frame");
+  // The bars move: a key press's worth of them cannot all be one picture.
+  assert.ok(distinct > kBarCycleFrames / 4, "different pictures among the bars: " + summary);
+  assert.deepEqual(blackAmidBars, [], "black frames amid the bars");
+  assert.ok(run.barSoundPeak > 0.01, "sound during the bars: " + summary);
+}
+
+test("machine=vgaonly: the bars equal the simulated PC's frames line for line, with sound; exit code 0",
+    { timeout: kRunMs + 30000 }, () => checkBars("vgaonly", "pixels"));
+
+// The S3 card's own font draws some characters of the credit line otherwise
+// than the IBM VGA's (the V): the bars' colours are compared line by line.
+test("machine=svga_s3: the bars give the simulated PC's colours line for line, with sound; exit code 0",
+    { timeout: kRunMs + 30000 }, () => checkBars("svga_s3", "colours"));
+
+test("cputype=286: the intro says it needs a 386 and ends with exit code 1", { timeout: kRunMs + 30000 }, async () => {
+  const run = await runMachine("cpu286.conf");
+  figures.cpu286 = { ms: run.ms, frames: run.frames, barFrames: run.bars.length };
+  assert.equal(run.exitCode, 1, "the exit code line: " + run.stdout.slice(-300));
+  assert.match(run.stdout, /This program needs a 386 or later\.\r\n/);
+  assert.equal(run.bars.length, 0, "no bars on a 286");
+});
+
+test("nothing was requested from any address but 127.0.0.1", () => {
+  assert.deepEqual(proxy.seen, []);
+  assert.deepEqual(requestsElsewhere(requests, site.url), []);
+  assert.ok(requests.some((url) => url.endsWith("/emulators/wdosbox-x.wasm")));
+});
