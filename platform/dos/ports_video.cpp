@@ -36,11 +36,15 @@ std::uint8_t ReadVideo(std::uint16_t offset) { return dos::ReadFarByte(kTextSegm
 
 void WriteVideo(std::uint16_t offset, std::uint8_t value) { dos::WriteFarByte(kTextSegment, offset, value); }
 
+// From the last byte back: each text cell gets its attribute before its
+// character, so that while the copy runs a new character never shows in the
+// colours of the cell it replaces.
 void CopyToVideo(std::uint16_t offset, std::span<const std::uint8_t> bytes) {
-    const std::uint8_t* from = bytes.data();
-    std::uint32_t to = offset;
+    if (bytes.empty()) return;
+    const std::uint8_t* from = bytes.data() + bytes.size() - 1;
+    std::uint32_t to = offset + bytes.size() - 1;
     std::uint32_t count = bytes.size();
-    asm volatile("push %%es\n\tmovw %w[segment], %%es\n\trep movsb\n\tpop %%es"
+    asm volatile("push %%es\n\tmovw %w[segment], %%es\n\tstd\n\trep movsb\n\tcld\n\tpop %%es"
                  : "+S"(from), "+D"(to), "+c"(count)
                  : [segment] "r"(kTextSegment)
                  : "memory");

@@ -1,5 +1,6 @@
 #include "tests/dos/dos_test_support.h"
 
+#include <cstdio>
 #include <stdexcept>
 
 namespace dostest {
@@ -10,6 +11,12 @@ namespace {
 constexpr Milliseconds kSimulationTimeout(60000);
 
 }  // namespace
+
+std::string Seconds(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6f", seconds);
+    return text;
+}
 
 int RunSimulatedIntro(const std::vector<std::string>& options, const std::filesystem::path& folder) {
     test_support::Launch launch;

@@ -28,6 +28,11 @@ inline constexpr std::size_t kPageBytes = 2 * kColumns * kRows;
 // The PC timer's tick: 65536 periods of its 1193182 Hz clock.
 inline constexpr double kTickSeconds = 65536.0 / 1193182.0;
 
+// Mode 3 on the simulated VGA: 449 lines of 900 dots at 28.322 MHz a frame.
+inline constexpr double kLinesPerFrame = 449;
+inline constexpr double kLineSeconds = 900 / 28322000.0;
+inline constexpr double kFrameSeconds = kLinesPerFrame * kLineSeconds;
+
 // A whole headless run of the intro takes about 7 s of wall time.
 inline constexpr Milliseconds kRunTimeout(60000);
 
@@ -54,6 +59,14 @@ private:
 inline void Append(std::vector<std::string>& lines, const std::vector<std::string>& more) {
     lines.insert(lines.end(), more.begin(), more.end());
 }
+
+// Seconds as the simulated intro's options take them: "1.234567".
+std::string Seconds(double seconds);
+
+// A moment at which the simulated intro's --snapshot gets display frame
+// `frame`: frame n is complete at the start of vertical sync of that frame
+// (line 412), so asking at line 200 of frame n gets frame n.
+inline double FrameSeconds(int frame) { return (kLinesPerFrame * frame + 200) * kLineSeconds; }
 
 // Runs the simulated PC's intro (build-dos/app/intro) headless in `folder`
 // with `options`; returns its exit status.

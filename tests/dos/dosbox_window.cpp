@@ -9,6 +9,9 @@ namespace {
 constexpr Milliseconds kWindowTimeout(20000);
 constexpr Milliseconds kScreenshotTimeout(5000);
 constexpr Milliseconds kPoll(20);
+// A toggle key is sent up to 3 times, each time with 5 s for DOSBox to take it.
+constexpr int kToggleAttempts = 3;
+constexpr Milliseconds kToggleTimeout(5000);
 // DOSBox drops keys sent right after its window appears: the first capture
 // key worked 1.5 s later.
 constexpr Milliseconds kKeysReadyAfterWindow(1500);
@@ -42,6 +45,18 @@ bool DosBoxWindow::Press(const std::vector<std::string>& keys) {
             std::this_thread::sleep_for(kPoll);  // waiting for DOSBox's new window
         }
     }
+}
+
+bool DosBoxWindow::PressUntilLogged(const std::vector<std::string>& keys, const std::string& logged) {
+    for (int attempt = 0; attempt < kToggleAttempts; ++attempt) {
+        if (!Press(keys)) return false;
+        const auto deadline = std::chrono::steady_clock::now() + kToggleTimeout;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (dosbox_.Log().find(logged) != std::string::npos) return true;
+            std::this_thread::sleep_for(kPoll);  // waiting for DOSBox to take the key
+        }
+    }
+    return false;
 }
 
 std::optional<RgbImage> DosBoxWindow::Screenshot() {

@@ -22,6 +22,10 @@ public:
     // window when the emulated screen changes mode: keys that find the
     // window gone go to the new one.
     bool Press(const std::vector<std::string>& keys);
+    // Sends the keys of a toggle (a capture key) until DOSBox's log shows
+    // `logged`, waiting long enough after each press that a second press
+    // taken too would not toggle it back; false when it never showed.
+    bool PressUntilLogged(const std::vector<std::string>& keys, const std::string& logged);
     // Takes a screenshot and reads it; nullopt when none arrived in time.
     std::optional<RgbImage> Screenshot();
     // Asks for a screenshot without waiting for it.

@@ -17,6 +17,11 @@ std::string Rgb565Text(std::uint16_t pixel) {
     return text;
 }
 
+bool IsColour(int red, int green, int blue) {
+    const auto [low, high] = std::minmax({red, green, blue});
+    return high - low > kColourSpread;
+}
+
 }  // namespace
 
 Rgb565Frame ToRgb565(const RgbImage& image) {
@@ -64,10 +69,16 @@ LineDifference CompareLines(const Rgb565Frame& expected, const Rgb565Frame& actu
 
 bool HasColour(const RgbImage& image) {
     for (std::size_t i = 0; i < image.rgb.size(); i += 3) {
-        const auto [low, high] = std::minmax({image.rgb[i], image.rgb[i + 1], image.rgb[i + 2]});
-        if (high - low > kColourSpread) return true;
+        if (IsColour(image.rgb[i], image.rgb[i + 1], image.rgb[i + 2])) return true;
     }
     return false;
+}
+
+bool HasColour(const Rgb565Frame& frame) {
+    // Each channel scaled to 8 bits as its top bits.
+    return std::any_of(frame.pixels.begin(), frame.pixels.end(), [](std::uint16_t pixel) {
+        return IsColour((pixel >> 11) << 3, ((pixel >> 5) & 0x3F) << 2, (pixel & 0x1F) << 3);
+    });
 }
 
 bool HasWhite(const RgbImage& image) {

@@ -40,6 +40,7 @@ LineDifference CompareLines(const Rgb565Frame& expected, const Rgb565Frame& actu
 // True when some pixel is clearly coloured rather than grey: only the raster
 // bars put colour on the screen during the intro.
 bool HasColour(const RgbImage& image);
+bool HasColour(const Rgb565Frame& frame);
 
 // True when some pixel is pure white.
 bool HasWhite(const RgbImage& image);

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <future>
 #include <iostream>
 #include <map>
@@ -24,29 +23,13 @@ namespace {
 
 using Regs = formats::Opl2Registers;
 
-std::string Seconds(double seconds) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.6f", seconds);
-    return text;
-}
-
 // Arms DOSBox's raw OPL capture (Ctrl+Alt+F7, sent to the window: XTEST's
 // Ctrl+Alt+F7 would be a VT switch). DOSBox says so in its log and opens the
-// file at the first key-on. A key that DOSBox dropped is sent again.
+// file at the first key-on.
 void ArmOplCapture(DosBoxWindow& window, const DosBox& dosbox) {
-    constexpr int kAttempts = 3;
-    constexpr Milliseconds kPoll(50);
-    // 5 s for DOSBox to take the key: a second press taken too would stop
-    // the capture again.
-    constexpr int kPollsPerAttempt = 100;
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        window.Press({"ctrl", "alt", "F7"});
-        for (int poll = 0; poll < kPollsPerAttempt; ++poll) {
-            if (dosbox.Log().find("Preparing to capture Raw OPL") != std::string::npos) return;
-            std::this_thread::sleep_for(kPoll);  // waiting for DOSBox to take the key
-        }
+    if (!window.PressUntilLogged({"ctrl", "alt", "F7"}, "Preparing to capture Raw OPL")) {
+        FAIL() << "DOSBox did not arm its OPL capture\n" << dosbox.Log();
     }
-    FAIL() << "DOSBox did not arm its OPL capture\n" << dosbox.Log();
 }
 
 // At the key tick TICKS.COM presses space from its timer interrupt, right
@@ -131,13 +114,9 @@ TEST(IntroVsSimulatedPc, OplCaptureEqualsTheSimulatedWritesFromStartMusicThrough
 constexpr double kSimulatedKeySeconds = 5.5;
 constexpr int kBarCycleFrames = 255;  // the bars' motion repeats after 255 frames
 constexpr int kFirstCycleFrame = 100;  // 1.4 s: the bars run from frame 65 to the key
-// Mode 3 on the simulated VGA: 449 lines of 900 dots at 28.322 MHz a frame;
-// frame n is complete at the start of vertical sync of that frame (line
-// 412). Asking at line 200 of frame n gets frame n.
-double FrameSeconds(int frame) { return (449.0 * frame + 200) * 900 / 28322000; }
 // The last fade takes 64 frames and the program ends right after it: the
 // pause after the credit line is the 500 ms before that.
-constexpr double kLastFadeSeconds = 64 * 449.0 * 900 / 28322000;
+constexpr double kLastFadeSeconds = 64 * kFrameSeconds;
 constexpr double kPauseSeconds = 0.5;
 
 struct SimulatedFrames {
