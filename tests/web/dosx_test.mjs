@@ -27,6 +27,8 @@ if (!hostIntro || !fs.existsSync(hostIntro)) {
 
 const kBarFramesBeforeKey = 140;  // 2 s of bars, then space
 const kBarColours = 16;           // colours in a frame of the bars, at least
+const kFadeFramesSeen = 20;       // of the 41 steps that darken the DOS screen's light grey, at least
+const kDosLightGrey = 0xaaaaaa;
 const kRunMs = 60000;             // start to the exit code line, at most (about 10 s)
 
 let site, proxy, browser, cycle;
@@ -50,7 +52,8 @@ after(async () => {
 
 // Runs in the page: DOSBox-X with the configuration CONF, INTRO.EXE and
 // EXITCODE.BAT on drive C:. Keeps the lines of every frame of the bars, the
-// numbers of black frames and the sound's peak while the bars show; presses
+// numbers of black frames, the first colours of every other frame (lit) and
+// the sound's peak while the bars show; presses
 // space after KEYAFTER frames of bars; resolves at the exit code line of the
 // DOS output, or after TIMEOUTMS with what there is.
 async function runInDosboxX(conf, keyAfter, barCells, timeoutMs) {
@@ -66,7 +69,7 @@ async function runInDosboxX(conf, keyAfter, barCells, timeoutMs) {
     { path: "EXITCODE.BAT", contents: await fetchBytes("EXITCODE.BAT") },
     { path: ".jsdos/dosbox.conf", contents: await fetchBytes(conf) },
   ]);
-  const run = { stdout: "", frames: 0, sizes: {}, bars: [], black: [], barSoundPeak: 0, exitCode: null };
+  const run = { stdout: "", frames: 0, sizes: {}, bars: [], black: [], lit: [], barSoundPeak: 0, exitCode: null };
   return new Promise((resolve) => {
     const finish = () => {
       run.ms = Math.round(performance.now() - startedAt);
@@ -86,14 +89,36 @@ async function runInDosboxX(conf, keyAfter, barCells, timeoutMs) {
         const i = (y * width + x) * channels;
         return data[i] << 16 | data[i + 1] << 8 | data[i + 2];
       };
-      if (window.__qvnCellsWithLineColours(at, width, height) > barCells) {
+      // Red and green of every lit pixel 20h and 07h, or none: the text page
+      // of blank cells (character 20h, attribute 07h) as raw bytes.
+      const rawBlankPage = () => {
+        for (let y = 0; y < height; y++) {
+          for (let x = 0; x < width; x++) {
+            const redGreen = at(x, y) >> 8;
+            if (redGreen !== 0 && redGreen !== 0x2007) return false;
+          }
+        }
+        return true;
+      };
+      const lit = (raw) => {
+        const colours = new Set();
+        for (let y = 0; y < height && colours.size < 8; y++) {
+          for (let x = 0; x < width; x++) if (at(x, y) !== 0) colours.add(at(x, y));
+        }
+        run.lit.push({ index, colours: [...colours], rawBlankPage: raw });
+      };
+      if (data.every((value, i) => value === 0 || i % channels === 3)) {
+        run.black.push(index);
+      } else if (rawBlankPage()) {
+        lit(true);
+      } else if (window.__qvnCellsWithLineColours(at, width, height) > barCells) {
         run.bars.push({ index, width, height, ...window.__qvnFrameLines(data, width, height, channels) });
         if (run.bars.length === keyAfter) {
           ci.sendKeyEvent(32, true);  // space
           ci.sendKeyEvent(32, false);
         }
-      } else if (data.every((value, i) => value === 0 || i % channels === 3)) {
-        run.black.push(index);
+      } else {
+        lit(false);
       }
     });
     events.onSoundPush((samples) => {
@@ -134,7 +159,7 @@ async function checkBars(machine, match) {
   // shows a band of its start banner, at some height, in one frame as the
   // intro begins.
   const colours = (frame) => new Set(frame.colours.flatMap((line) => line.split(" "))).size;
-  const others = run.bars.filter((frame) => colours(frame) < kBarColours).length;
+  const others = run.bars.filter((frame) => colours(frame) < kBarColours);
   run.bars = run.bars.filter((frame) => colours(frame) >= kBarColours);
   const known = match === "pixels" ? cycle.byPixels : cycle.byColours;
   const unmatched = [];
@@ -161,14 +186,39 @@ async function checkBars(machine, match) {
   const last = run.bars.at(-1)?.index ?? -1;
   const blackAmidBars = run.black.filter((index) => index > first && index < last);
   const distinct = new Set(run.bars.map((frame) => frame.pixels.join(","))).size;
+  // The intro's first fade darkens the line that the batch file wrote in
+  // light grey, one step a frame: frames whose lit pixels are all one darker
+  // grey. The mode set follows, then the logo is written, black on black, and
+  // the bars bring it out. Before the fade's last step what shows is the
+  // emulator's and DOS's, and is left out: DOSBox-X's start screen, the
+  // prompt's cursor, the line, and once a band of the start banner that the
+  // emulator draws again as the intro begins. From there to the first frame of
+  // the bars every frame is black (DOSBox-X hands over a frame whenever the
+  // picture changes): no frame shows the logo in any colour. One exception,
+  // the emulator's own: on the S3 card DOSBox-X draws the top lines of one
+  // frame during the BIOS's mode set from the video memory's raw bytes (the
+  // page just cleared to blank cells, and the font), bypassing the palette.
+  // It is left out only while it holds nothing else: a character or an
+  // attribute of the logo would show in its red or green.
+  const isDarkerGrey = (colour) => colour % 0x10101 === 0 && colour > 0 && colour < kDosLightGrey;
+  const fade = run.lit.filter((frame) => frame.index < first && frame.colours.length === 1 &&
+      isDarkerGrey(frame.colours[0]));
+  const fadeEnd = fade.at(-1)?.index ?? Infinity;
+  const afterFade = (frame) => frame.index > fadeEnd && frame.index < first;
+  const modeSetFrames = run.lit.filter((frame) => afterFade(frame) && frame.rawBlankPage);
+  const litBeforeBars = [...run.lit, ...others].filter((frame) => afterFade(frame) && !frame.rawBlankPage)
+      .map((frame) => frame.index).sort((p, q) => p - q);
   figures[machine] = {
     ms: run.ms, frames: run.frames, sizes: run.sizes, barFrames: run.bars.length, distinctBarFrames: distinct,
-    unmatched: unmatched.length, pixelLinesDiffering, otherFramesWithLineColours: others,
-    blackAmidBars: blackAmidBars.length, barSoundPeak: run.barSoundPeak,
+    unmatched: unmatched.length, pixelLinesDiffering, otherFramesWithLineColours: others.length,
+    blackAmidBars: blackAmidBars.length, barSoundPeak: run.barSoundPeak, fadeFrames: fade.length,
+    fadeEndToBars: first - fadeEnd, rawModeSetFrames: modeSetFrames.length, litBeforeBars: litBeforeBars.length,
   };
   const summary = JSON.stringify(figures[machine]);
   assert.equal(run.exitCode, 0, "the exit code line: " + run.stdout.slice(-300));
-  assert.ok(run.bars.length >= kBarFramesBeforeKey - others, "frames of the bars: " + summary);
+  assert.ok(run.bars.length >= kBarFramesBeforeKey - others.length, "frames of the bars: " + summary);
+  assert.ok(fade.length >= kFadeFramesSeen, "frames of the first fade: " + summary);
+  assert.deepEqual(litBeforeBars, [], "lit frames from the end of the first fade to the first frame of the bars");
   assert.deepEqual(unmatched, [], "frames of the bars that equal no simulated frame");
   // The bars move: a key press's worth of them cannot all be one picture.
   assert.ok(distinct > kBarCycleFrames / 4, "different pictures among the bars: " + summary);
@@ -176,13 +226,13 @@ async function checkBars(machine, match) {
   assert.ok(run.barSoundPeak > 0.01, "sound during the bars: " + summary);
 }
 
-test("machine=vgaonly: the bars equal the simulated PC's frames line for line, with sound; exit code 0",
-    { timeout: kRunMs + 30000 }, () => checkBars("vgaonly", "pixels"));
+test("machine=vgaonly: nothing lit from the first fade to the bars, which equal the simulated PC's frames " +
+    "line for line, with sound; exit code 0", { timeout: kRunMs + 30000 }, () => checkBars("vgaonly", "pixels"));
 
 // The S3 card's own font draws some characters of the credit line otherwise
 // than the IBM VGA's (the V): the bars' colours are compared line by line.
-test("machine=svga_s3: the bars give the simulated PC's colours line for line, with sound; exit code 0",
-    { timeout: kRunMs + 30000 }, () => checkBars("svga_s3", "colours"));
+test("machine=svga_s3: nothing lit from the first fade to the bars, which give the simulated PC's colours " +
+    "line for line, with sound; exit code 0", { timeout: kRunMs + 30000 }, () => checkBars("svga_s3", "colours"));
 
 test("cputype=286: the intro says it needs a 386 and ends with exit code 1", { timeout: kRunMs + 30000 }, async () => {
   const run = await runMachine("cpu286.conf");
