@@ -2,6 +2,8 @@
 
 #include "effects/palette.h"
 #include "effects/screen.h"
+#include "formats/pit_registers.h"
+#include "formats/vga_timing.h"
 #include "platform/console.h"
 #include "platform/hw.h"
 #include "platform/runtime.h"
@@ -14,10 +16,25 @@ using Bars = RasterBarsEffect;
 constexpr std::uint16_t kLightGreyEntry = 7;   // DAC entry of text colour 7
 constexpr std::uint8_t kLightGreyOnBlack = 0x07;
 constexpr std::uint16_t kTextCells = 80 * 25;
-// Reads of input status 1 that see the display disabled throughout only in
-// the vertical blanking: a horizontal blanking lasts 6.4 us, and 64 reads
-// take at least 16 us even on a fast bus (about 64 us on the ISA bus).
-constexpr int kVerticalBlankReads = 64;
+// Timer clocks from the start of a frame's first line to the start of
+// `line` (the timer's 1193182 Hz against the dot clock).
+constexpr std::uint32_t ClocksToLine(int line) {
+    return static_cast<std::uint32_t>(std::int64_t{line} * formats::kDotsPerLine * formats::pit::kInputHz /
+                                      formats::kDotClockHz);
+}
+// Past the vertical sync, a line of margin either side: the frame can
+// begin with the next first line without waiting for a sync.
+constexpr std::uint32_t kClocksPastSync = ClocksToLine(formats::kRetraceEndLine + 1);
+constexpr std::uint32_t kClocksBeforeNextFrame = ClocksToLine(formats::kLinesPerFrame - 2);
+static_assert(kClocksPastSync == 15735 && kClocksBeforeNextFrame == 16948);
+
+// Timer counter 0's count, latched.
+std::uint16_t ReadTimerCount() {
+    hw::Out(hw::Port::TimerControl, formats::pit::kLatchCounter0);
+    const std::uint8_t low = hw::In(hw::Port::TimerCounter0);
+    const std::uint8_t high = hw::In(hw::Port::TimerCounter0);
+    return static_cast<std::uint16_t>(high << 8 | low);
+}
 
 // Fixed point with 29 fraction bits: room for x^2 up to (pi/2)^2 in 32 bits.
 constexpr int kFraction = 29;
@@ -59,18 +76,6 @@ constexpr std::int16_t PathLine(int i) {
 static_assert(PathLine(0) == 112 && PathLine(1) == 115 && PathLine(25) == 173);
 static_assert(PathLine(50) == 211 && PathLine(128) == 111 && PathLine(255) == 112);
 static_assert(PathLine(60) == 217 && PathLine(67) == 217 && PathLine(188) == 7 && PathLine(195) == 7);
-
-// Returns once the beam is in the vertical blanking, wherever it is: the
-// display has stayed disabled for longer than any horizontal blanking. Unlike
-// the start of the retrace, which comes 12 lines into the blanking, this is
-// true until the first line of the next frame begins.
-void WaitVerticalBlank() {
-    int disabledReads = 0;
-    while (disabledReads < kVerticalBlankReads) {
-        const bool disabled = (hw::In(hw::Port::InputStatus1) & kDisplayDisabled) != 0;
-        disabledReads = disabled ? disabledReads + 1 : 0;
-    }
-}
 
 std::uint8_t& Component(DacColor& color, int bar) {
     switch (bar) {
@@ -133,21 +138,40 @@ void RasterBarsEffect::DrawBars() {
 void RasterBarsEffect::ShowBars() {
     const auto index = static_cast<std::uint8_t>(BarColorIndex);
     hw::DisableInterrupts();
-    // The frame begins with its first line, not with the retrace: the work
-    // between two frames (the next frame's table, the key test, a held timer
-    // tick with its OPL2 writes) may use the whole blanking.
-    WaitVerticalBlank();
-    for (const DacColor& line : LineColors) {
+    WaitForSync();
+    for (int i = 0; i < kTableLines; ++i) {
+        const DacColor& line = LineColors[i];
         hw::Out(hw::Port::DacWriteIndex, index);
         hw::Out(hw::Port::DacData, line.Red);
         hw::Out(hw::Port::DacData, line.Green);
         // To the start of the next blanking: the entry changes on the third
         // write, so the line's colour takes effect outside the picture.
         hw::PollWhile(hw::Port::InputStatus1, kDisplayDisabled, kDisplayDisabled);
+        if (i == 0) frameStartCount = ReadTimerCount();
         hw::PollWhile(hw::Port::InputStatus1, kDisplayDisabled, 0);
         hw::Out(hw::Port::DacData, line.Blue);
     }
     hw::EnableInterrupts();
+}
+
+void RasterBarsEffect::WaitForSync() {
+    // The work between two frames (the next frame's table, the key test, a
+    // held timer tick with its OPL2 writes) may run on past the vertical
+    // sync, into the blanking after it: the timer says where the beam is,
+    // however fast the processor and its port reads are.
+    if (countsPerClock == 0) {
+        // The first frame: after the next sync to begin.
+        hw::Out(hw::Port::TimerControl, formats::pit::kReadBackStatus0);
+        countsPerClock = static_cast<std::uint8_t>(
+            formats::pit::CountsPerClock(formats::pit::Mode().Get(hw::In(hw::Port::TimerCounter0))));
+        WaitRetrace();
+        return;
+    }
+    const std::uint32_t clocks = static_cast<std::uint16_t>(frameStartCount - ReadTimerCount()) / countsPerClock;
+    if (clocks >= kClocksPastSync && clocks < kClocksBeforeNextFrame) return;
+    // Before the sync or in it (at once then), or too late for the next
+    // frame: the frame after it.
+    hw::PollWhile(hw::Port::InputStatus1, kVerticalRetrace, 0);
 }
 
 }  // namespace effects

@@ -33,14 +33,21 @@ struct RasterBarsEffect {
     // is a string of 32-bit stores.
     alignas(4) std::array<DacColor, kTableLines> LineColors{};
     std::array<std::uint16_t, kBars> BarPhase{};     // index into SineTable per bar
+    // Timer counter 0 when the last frame's first line began, and how far
+    // it falls a clock (0 until the first frame): where the beam is when
+    // the work between two frames is done.
+    std::uint16_t frameStartCount = 0;
+    std::uint8_t countsPerClock = 0;
 
     // SineTable[i] := round(105 sin(2 pi i / 255)) + 112, in integer arithmetic.
     void BuildSineTable();
     // The next frame into LineColors; every bar moves on by one phase.
     void DrawBars();
-    // One frame: from the first line after a vertical blanking, line by
-    // line, interrupts off.
+    // One frame: from the first line after the next vertical sync, or after
+    // this one when the beam is already past it, line by line, interrupts off.
     void ShowBars();
+    // Returns in a vertical blanking at or after its sync.
+    void WaitForSync();
 };
 
 }  // namespace effects

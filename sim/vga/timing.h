@@ -1,12 +1,6 @@
-// VGA mode 3 beam timing and input status register 1 (3DAh).
-//
-// 28.322 MHz dot clock, 9-dot characters: a scan line is 900 dots (720
-// shown, 31.78 us), a frame 449 lines (400 shown, 14.27 ms, 70.09 Hz).
-// Time 0 is dot 0 of scan line 0 of the first frame: the beam starts the
-// active area at power-on. Within a frame:
-//
-//   lines   0-399  active; dots 0-719 shown, dots 720-899 horizontal blanking
-//   lines 400-448  vertical blanking; vertical sync on lines 412-413
+// VGA mode 3 beam timing (formats/vga_timing.h) and input status register
+// 1 (3DAh) in virtual time. Time 0 is dot 0 of scan line 0 of the first
+// frame: the beam starts the active area at power-on.
 //
 // A frame is complete at the start of vertical sync (line 412).
 //
@@ -17,18 +11,19 @@
 #include <cstdint>
 
 #include "formats/vga_registers.h"
+#include "formats/vga_timing.h"
 #include "sim/types.h"
 
 namespace sim::vga {
 
-inline constexpr std::int64_t kDotClockHz = 28'322'000;
-inline constexpr int kDotsPerCharacter = 9;
-inline constexpr int kDotsPerLine = 900;
-inline constexpr int kVisibleDots = 720;
-inline constexpr int kLinesPerFrame = 449;
-inline constexpr int kVisibleLines = 400;
-inline constexpr int kRetraceFirstLine = 412;
-inline constexpr int kRetraceEndLine = 414;  // first line after vertical sync
+using formats::kDotClockHz;
+using formats::kDotsPerCharacter;
+using formats::kDotsPerLine;
+using formats::kLinesPerFrame;
+using formats::kRetraceEndLine;
+using formats::kRetraceFirstLine;
+using formats::kVisibleDots;
+using formats::kVisibleLines;
 inline constexpr std::int64_t kDotsPerFrame = std::int64_t{kDotsPerLine} * kLinesPerFrame;
 inline constexpr std::int64_t kFrameCompleteDot = std::int64_t{kRetraceFirstLine} * kDotsPerLine;
 
