@@ -224,7 +224,8 @@ TEST_P(BarsCapture, ShowNothingOfTheLogoBeforeTheBarsAndEverySimulatedBarFrameIn
 INSTANTIATE_TEST_SUITE_P(Cycles, BarsCapture,
                          ::testing::Values(CaptureCase{"Fixed2000", "fixed 2000"},
                                            CaptureCase{"Fixed3000", "fixed 3000"},
-                                           CaptureCase{"Fixed20000", "fixed 20000"}),
+                                           CaptureCase{"Fixed20000", "fixed 20000"},
+                                           CaptureCase{"Fixed300000", "fixed 300000"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
