@@ -57,6 +57,7 @@ after(async () => {
 // space after KEYAFTER frames of bars; resolves at the exit code line of the
 // DOS output, or after TIMEOUTMS with what there is.
 async function runInDosboxX(conf, keyAfter, barCells, timeoutMs) {
+  const [kCellWidth, kCellHeight] = [9, 16];  // a character cell of mode 3, in pixels
   emulators.pathPrefix = "emulators/";
   const fetchBytes = async (name) => {
     const response = await fetch(name);
@@ -102,10 +103,17 @@ async function runInDosboxX(conf, keyAfter, barCells, timeoutMs) {
       };
       const lit = (raw) => {
         const colours = new Set();
-        for (let y = 0; y < height && colours.size < 8; y++) {
-          for (let x = 0; x < width; x++) if (at(x, y) !== 0) colours.add(at(x, y));
+        // Whether every lit pixel lies in the top-left character cell, where
+        // the mode set puts the cursor.
+        let cursorCellOnly = true;
+        for (let y = 0; y < height; y++) {
+          for (let x = 0; x < width; x++) {
+            if (at(x, y) === 0) continue;
+            if (colours.size < 8) colours.add(at(x, y));
+            if (x >= kCellWidth || y >= kCellHeight) cursorCellOnly = false;
+          }
         }
-        run.lit.push({ index, colours: [...colours], rawBlankPage: raw });
+        run.lit.push({ index, colours: [...colours], rawBlankPage: raw, cursorCellOnly });
       };
       if (data.every((value, i) => value === 0 || i % channels === 3)) {
         run.black.push(index);
@@ -206,13 +214,19 @@ async function checkBars(machine, match) {
   const fadeEnd = fade.at(-1)?.index ?? Infinity;
   const afterFade = (frame) => frame.index > fadeEnd && frame.index < first;
   const modeSetFrames = run.lit.filter((frame) => afterFade(frame) && frame.rawBlankPage);
-  const litBeforeBars = [...run.lit, ...others].filter((frame) => afterFade(frame) && !frame.rawBlankPage)
+  // The cursor that the mode set puts at the top left shows until the bars
+  // hide it, as on DOSBox and a VGA: a frame lit only in that cell is
+  // counted, not the logo.
+  const cursorFrames = run.lit.filter((frame) => afterFade(frame) && frame.cursorCellOnly);
+  const litBeforeBars = [...run.lit, ...others]
+      .filter((frame) => afterFade(frame) && !frame.rawBlankPage && !frame.cursorCellOnly)
       .map((frame) => frame.index).sort((p, q) => p - q);
   figures[machine] = {
     ms: run.ms, frames: run.frames, sizes: run.sizes, barFrames: run.bars.length, distinctBarFrames: distinct,
     unmatched: unmatched.length, pixelLinesDiffering, otherFramesWithLineColours: others.length,
     blackAmidBars: blackAmidBars.length, barSoundPeak: run.barSoundPeak, fadeFrames: fade.length,
-    fadeEndToBars: first - fadeEnd, rawModeSetFrames: modeSetFrames.length, litBeforeBars: litBeforeBars.length,
+    fadeEndToBars: first - fadeEnd, rawModeSetFrames: modeSetFrames.length, cursorFrames: cursorFrames.length,
+    litBeforeBars: litBeforeBars.length,
   };
   const summary = JSON.stringify(figures[machine]);
   assert.equal(run.exitCode, 0, "the exit code line: " + run.stdout.slice(-300));
