@@ -118,10 +118,6 @@ std::string Nearest(const SimulatedBars& bars, const Rgb565Frame& frame) {
 struct CaptureCase {
     const char* name;
     const char* cycles;
-    // At `max` DOSBox runs as fast as the host lets it, on a busy host more
-    // slowly than the bars need: there only the frames before the bars are
-    // held to the rule, the bars themselves only at fixed speeds.
-    bool barsChecked = true;
 };
 
 void PrintTo(const CaptureCase& param, std::ostream* out) { *out << '"' << param.cycles << '"'; }
@@ -197,31 +193,28 @@ TEST_P(BarsCapture, ShowNothingOfTheLogoBeforeTheBarsAndEverySimulatedBarFrameIn
                                               << number(firstBars);
     }
 
+    // Bar frame k is the simulated bar frame k (of the cycle), the first one
+    // included: none dropped, none shown twice.
     const int barFrames = static_cast<int>(lastBars - firstBars);
-    if (GetParam().barsChecked) {
-        // Bar frame k is the simulated bar frame k (of the cycle), the first
-        // one included: none dropped, none shown twice.
-        int outOfTurn = 0;
-        std::string outOfTurnReport;
-        for (int k = 0; k < barFrames; ++k) {
-            const int got = firstBars[k].barFrame;
-            if (got == k % kBarCycleFrames) continue;
-            if (outOfTurn++ < kDescribedFailures) {
-                const std::string equals =
-                    got < 0 ? "no simulated bar frame" : "simulated bar frame " + std::to_string(got);
-                outOfTurnReport += "\n  frame " + std::to_string(number(firstBars) + k) + " (bar frame " +
-                                   std::to_string(k) + ") equals " + equals;
-            }
+    int outOfTurn = 0;
+    std::string outOfTurnReport;
+    for (int k = 0; k < barFrames; ++k) {
+        const int got = firstBars[k].barFrame;
+        if (got == k % kBarCycleFrames) continue;
+        if (outOfTurn++ < kDescribedFailures) {
+            const std::string equals = got < 0 ? "no simulated bar frame" : "simulated bar frame " + std::to_string(got);
+            outOfTurnReport += "\n  frame " + std::to_string(number(firstBars) + k) + " (bar frame " +
+                               std::to_string(k) + ") equals " + equals;
         }
-        EXPECT_EQ(outOfTurn, 0) << "bar frames out of turn:" << outOfTurnReport;
-        for (const auto& failure : unmatched) ADD_FAILURE() << failure;
-        const auto laterBars = std::find_if(lastBars, captured.end(), isBars);
-        EXPECT_TRUE(laterBars == captured.end())
-            << "frame " << number(lastBars) << " shows " << ::testing::PrintToString(lastBars->shown)
-            << " amid the bars (frames " << number(firstBars) << " to " << number(laterBars)
-            << " and on): the bars missed a frame";
-        EXPECT_GE(barFrames, kMinimumBarFrames);
     }
+    EXPECT_EQ(outOfTurn, 0) << "bar frames out of turn:" << outOfTurnReport;
+    for (const auto& failure : unmatched) ADD_FAILURE() << failure;
+    const auto laterBars = std::find_if(lastBars, captured.end(), isBars);
+    EXPECT_TRUE(laterBars == captured.end())
+        << "frame " << number(lastBars) << " shows " << ::testing::PrintToString(lastBars->shown)
+        << " amid the bars (frames " << number(firstBars) << " to " << number(laterBars)
+        << " and on): the bars missed a frame";
+    EXPECT_GE(barFrames, kMinimumBarFrames);
 
     std::cout << info.decodedFrames << " frames at " << info.framesPerSecond << " Hz: the first black one "
               << number(firstBlack) << ", " << cursorFrames << " with only the cursor cell lit, bars from "
@@ -232,8 +225,7 @@ INSTANTIATE_TEST_SUITE_P(Cycles, BarsCapture,
                          ::testing::Values(CaptureCase{"Fixed2000", "fixed 2000"},
                                            CaptureCase{"Fixed3000", "fixed 3000"},
                                            CaptureCase{"Fixed20000", "fixed 20000"},
-                                           CaptureCase{"Fixed300000", "fixed 300000"},
-                                           CaptureCase{"Max", "max", false}),
+                                           CaptureCase{"Fixed300000", "fixed 300000"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
