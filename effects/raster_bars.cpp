@@ -28,14 +28,6 @@ constexpr std::uint32_t kClocksPastSync = ClocksToLine(formats::kRetraceEndLine 
 constexpr std::uint32_t kClocksBeforeNextFrame = ClocksToLine(formats::kLinesPerFrame - 2);
 static_assert(kClocksPastSync == 15735 && kClocksBeforeNextFrame == 16948);
 
-// Timer counter 0's count, latched.
-std::uint16_t ReadTimerCount() {
-    hw::Out(hw::Port::TimerControl, formats::pit::kLatchCounter0);
-    const std::uint8_t low = hw::In(hw::Port::TimerCounter0);
-    const std::uint8_t high = hw::In(hw::Port::TimerCounter0);
-    return static_cast<std::uint16_t>(high << 8 | low);
-}
-
 // Fixed point with 29 fraction bits: room for x^2 up to (pi/2)^2 in 32 bits.
 constexpr int kFraction = 29;
 constexpr std::int32_t kOne = std::int32_t{1} << kFraction;
@@ -147,7 +139,7 @@ void RasterBarsEffect::ShowBars() {
         // To the start of the next blanking: the entry changes on the third
         // write, so the line's colour takes effect outside the picture.
         hw::PollWhile(hw::Port::InputStatus1, kDisplayDisabled, kDisplayDisabled);
-        if (i == 0) frameStartCount = ReadTimerCount();
+        if (i == 0) frameStartCount = hw::TimerCount();
         hw::PollWhile(hw::Port::InputStatus1, kDisplayDisabled, 0);
         hw::Out(hw::Port::DacData, line.Blue);
     }
@@ -161,13 +153,11 @@ void RasterBarsEffect::WaitForSync() {
     // however fast the processor and its port reads are.
     if (countsPerClock == 0) {
         // The first frame: after the next sync to begin.
-        hw::Out(hw::Port::TimerControl, formats::pit::kReadBackStatus0);
-        countsPerClock = static_cast<std::uint8_t>(
-            formats::pit::CountsPerClock(formats::pit::Mode().Get(hw::In(hw::Port::TimerCounter0))));
+        countsPerClock = hw::TimerCountsPerClock();
         WaitRetrace();
         return;
     }
-    const std::uint32_t clocks = static_cast<std::uint16_t>(frameStartCount - ReadTimerCount()) / countsPerClock;
+    const std::uint32_t clocks = static_cast<std::uint16_t>(frameStartCount - hw::TimerCount()) / countsPerClock;
     if (clocks >= kClocksPastSync && clocks < kClocksBeforeNextFrame) return;
     // Before the sync or in it (at once then), or too late for the next
     // frame: the frame after it.

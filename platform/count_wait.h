@@ -21,13 +21,18 @@ class CountWait {
 public:
     explicit constexpr CountWait(Counter counter) : counter_(counter) {}
 
-    void Wait(std::uint32_t microseconds) {
+    // Read back from the timer at the first call, then kept.
+    std::uint32_t CountsPerClock() {
         if (countsPerClock_ == 0) {
             countsPerClock_ = formats::pit::CountsPerClock(formats::pit::Mode().Get(counter_.Status()));
         }
+        return countsPerClock_;
+    }
+
+    void Wait(std::uint32_t microseconds) {
         const auto clocks =
             static_cast<std::uint32_t>((std::uint64_t{microseconds} * kClocksPerMicrosecond20) >> 20);
-        std::uint32_t remaining = clocks * countsPerClock_;
+        std::uint32_t remaining = clocks * CountsPerClock();
         std::uint16_t last = counter_.Count();
         while (remaining > 0) {
             const std::uint16_t now = counter_.Count();

@@ -67,6 +67,13 @@ void EnableInterrupts();
 // Busy wait; the timer and its interrupt are left alone.
 void WaitMicroseconds(std::uint32_t microseconds);
 
+// The timer's counter 0, latched. It falls by TimerCountsPerClock() an
+// input clock (1193182 Hz) and wraps at 65536; its rate is left alone.
+std::uint16_t TimerCount();
+// How far counter 0 falls a clock: 2 in mode 3, 1 in mode 2 (read back from
+// the timer).
+std::uint8_t TimerCountsPerClock();
+
 // The DOS command tail (PSP 80h): the characters after the program name.
 std::string_view CommandTail();
 

@@ -55,4 +55,8 @@ constinit CountWait<PortCounter> wait{PortCounter{}};
 
 void WaitMicroseconds(std::uint32_t microseconds) { wait.Wait(microseconds); }
 
+std::uint16_t TimerCount() { return PortCounter::Count(); }
+
+std::uint8_t TimerCountsPerClock() { return static_cast<std::uint8_t>(wait.CountsPerClock()); }
+
 }  // namespace hw

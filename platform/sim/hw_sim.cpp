@@ -2,6 +2,7 @@
 #include <bit>
 #include <cstdint>
 
+#include "formats/pit_registers.h"
 #include "platform/hw.h"
 #include "platform/sim/current_machine.h"
 #include "platform/sim/stack.h"
@@ -64,6 +65,19 @@ void EnableInterrupts() { M().SetInterruptFlag(true); }
 
 void WaitMicroseconds(std::uint32_t microseconds) {
     M().Spend(static_cast<sim::Nanoseconds>(microseconds) * sim::kMicrosecond);
+}
+
+// Through the simulated timer's ports, as the DOS layer reads them.
+std::uint16_t TimerCount() {
+    Out(Port::TimerControl, formats::pit::kLatchCounter0);
+    const std::uint8_t low = In(Port::TimerCounter0);
+    const std::uint8_t high = In(Port::TimerCounter0);
+    return static_cast<std::uint16_t>(high << 8 | low);
+}
+
+std::uint8_t TimerCountsPerClock() {
+    Out(Port::TimerControl, formats::pit::kReadBackStatus0);
+    return static_cast<std::uint8_t>(formats::pit::CountsPerClock(formats::pit::Mode().Get(In(Port::TimerCounter0))));
 }
 
 std::string_view CommandTail() { return M().CommandTail(); }
