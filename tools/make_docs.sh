@@ -6,16 +6,17 @@
 # Usage: tools/make_docs.sh [BUILD_DIR]
 # BUILD_DIR defaults to build/ (the host preset's). It is configured and the
 # intro program built there first if needed. The run is deterministic, so the
-# pictures change only when the intro does.
+# pictures change only when the intro does. The build writes to standard
+# error.
 set -eu
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-"$root/build"}
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
-    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release
+    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >&2
 fi
-cmake --build "$build" --target intro -j"$(nproc 2>/dev/null || echo 4)"
+cmake --build "$build" --target intro -j"$(nproc 2>/dev/null || echo 4)" >&2
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT INT TERM
