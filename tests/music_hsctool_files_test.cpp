@@ -145,19 +145,19 @@ protected:
 
 TEST_F(HsctoolOutput, AFailedWriteLeavesThePreviousFileAsItWas) {
     const std::vector<std::vector<std::string>> commands = {
-        {"render", "@/ok.hsc", "@/out/target", "--seconds", "2"},
-        {"build", QVN_SOURCE_DIR "/assets/music.score", "@/out/target"},
+        {"render", "@/ok.hsc", "@/out/target.wav", "--seconds", "2"},
+        {"build", QVN_SOURCE_DIR "/assets/music.score", "@/out/target.wav"},
     };
     for (const auto& args : commands) {
-        std::ofstream(dir_ / "out/target") << "previous";
+        std::ofstream(dir_ / "out/target.wav") << "previous";
         Launch launch;
         launch.fileSizeLimit = 4096;  // far below the WAV or the module
         const Result r = RunHsctool(dir_, args, launch);
         EXPECT_EQ(r.status, 1) << args[0] << ": " << r.err;
-        EXPECT_NE(r.err.find("cannot write " + dir_ / "out/target" + ": File too large"), std::string::npos)
+        EXPECT_NE(r.err.find("cannot write " + dir_ / "out/target.wav" + ": File too large"), std::string::npos)
             << r.err;
-        EXPECT_EQ(ReadFile(dir_ / "out/target"), "previous") << args[0];
-        EXPECT_EQ(Entries(dir_.Path() / "out"), std::vector<std::string>{"target"}) << "a temporary file is left";
+        EXPECT_EQ(ReadFile(dir_ / "out/target.wav"), "previous") << args[0];
+        EXPECT_EQ(Entries(dir_.Path() / "out"), std::vector<std::string>{"target.wav"}) << "a temporary file is left";
     }
 }
 

@@ -6,6 +6,8 @@
 #include <map>
 #include <set>
 
+#include "app/hsctool/render_format.h"  // the rates
+
 namespace hsctool {
 
 const char* const kUsage =
@@ -18,12 +20,18 @@ const char* const kUsage =
     "      play the module through the sound device in real time, showing the\n"
     "      song position, row and time; Ctrl-C stops it with the chip silenced.\n"
     "      Default: until stopped.\n"
-    "  render FILE.hsc OUT.wav [--seconds S] [--fade-at S] [--opl nuked|fast]\n"
-    "      play the module and write the OPL2 output as WAV (49716 Hz, mono,\n"
-    "      16 bit); OUT.wav - is standard output. Default length: one pass of\n"
-    "      the song, from position 0 until a position repeats (at most 600 s),\n"
-    "      or with --fade-at until the fade has ended. Default core: nuked.\n"
-    "      Shows its progress on a terminal.\n"
+    "  render FILE.hsc OUT [--seconds S] [--fade-at S] [--rate HZ] [--opl nuked|fast]\n"
+    "      play the module and write the OPL2 output, in the format OUT's\n"
+    "      extension names: .wav (16 bit, 49716 Hz), .flac (49716 Hz), .ogg\n"
+    "      (Vorbis), .opus, .mp3 (48000 Hz), all mono; or the chip's register\n"
+    "      writes as .vgm (VGM 1.51, YM3812) or .dro (DOSBox raw OPL 2.0).\n"
+    "      OUT - is WAV on standard output. --rate resamples the sound: 8000\n"
+    "      to 192000 Hz; Opus takes 8000, 12000, 16000, 24000 and 48000, MP3\n"
+    "      the MPEG rates from 8000 to 48000. Default\n"
+    "      length: one pass of the song, from position 0 until a position\n"
+    "      repeats (at most 600 s), or with --fade-at until the fade has\n"
+    "      ended; a VGM file of one pass loops to where the song repeats.\n"
+    "      Default core: nuked. Shows its progress on a terminal.\n"
     "  trace FILE.hsc [--ticks N]\n"
     "      print the register writes: 'tick 0' and those of StartMusic, then\n"
     "      'tick K' and those of the K-th timer tick, one 'RR VV' (hex) a line.\n"
@@ -66,7 +74,7 @@ struct Command {
 const std::map<std::string, Command>& Commands() {
     static const std::map<std::string, Command> kCommands = {
         {"play", {1, "FILE.hsc", {"--seconds", "--fade-at", "--opl"}}},
-        {"render", {2, "FILE.hsc OUT.wav", {"--seconds", "--fade-at", "--opl"}}},
+        {"render", {2, "FILE.hsc OUT", {"--seconds", "--fade-at", "--opl", "--rate"}}},
         {"trace", {1, "FILE.hsc", {"--ticks"}}},
         {"build", {2, "SCORE OUT.hsc", {}}},
         {"dump", {1, "FILE.hsc", {}}},
@@ -76,7 +84,7 @@ const std::map<std::string, Command>& Commands() {
     return kCommands;
 }
 
-const std::set<std::string> kValueOptions = {"--seconds", "--fade-at", "--ticks", "--opl"};
+const std::set<std::string> kValueOptions = {"--seconds", "--fade-at", "--ticks", "--opl", "--rate"};
 
 bool ParseNumber(const std::string& text, double& value) {
     const char* end = text.data() + text.size();
@@ -100,6 +108,11 @@ std::optional<std::string> SetOption(CommandLine& line, const std::string& name,
             return "expected seconds from 0 to 3600, not '" + value + "'";
         }
         line.fadeAt = number;
+    } else if (name == "--rate") {
+        if (!ParseNumber(value, number) || number < kMinRate || number > kMaxRate || number != std::floor(number)) {
+            return "expected a whole number of Hz from 8000 to 192000, not '" + value + "'";
+        }
+        line.rate = static_cast<int>(number);
     } else {
         if (!ParseNumber(value, number) || number < 0 || number > kMaxTicks || number != std::floor(number)) {
             return "expected a whole number 0-1000000, not '" + value + "'";

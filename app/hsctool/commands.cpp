@@ -6,7 +6,8 @@
 
 #include "app/common/output_file.h"
 #include "app/common/progress.h"
-#include "app/common/wav_writer.h"
+#include "app/hsctool/render_format.h"
+#include "app/hsctool/sound_file.h"
 #include "app/hsctool/playback.h"
 #include "app/hsctool/text_out.h"
 #include "tools/module_file/describe.h"
@@ -57,28 +58,31 @@ double DefaultLength(const CommandLine& line, const CheckedModule& module) {
 int RunRender(const CommandLine& line) {
     const std::optional<CheckedModule> module = LoadModule(line.files[0]);
     if (!module) return kExitFailed;
+    const RenderFormat& format = *RenderFormatOf(line.files[1]);
     const double seconds = line.seconds.value_or(DefaultLength(line, *module));
     try {
         const auto expected = static_cast<std::uint64_t>(std::llround(seconds * sim::Opl2::kSampleRate));
-        app_common::WavWriter wav(line.files[1], sim::Opl2::kSampleRate, expected);
+        const auto sound = OpenSoundFile(line.files[1], format, line.rate.value_or(format.defaultRate), expected);
         app_common::StatusLine progress;
+        std::uint64_t rendered = 0;
         RenderSamples(
             module->bytes, seconds, CoreNamed(line.opl),
             [&](std::span<const std::int16_t> samples) {
-                wav.Append(samples);
+                sound->Append(samples);
+                rendered += samples.size();
                 if (progress.Due()) {
                     char text[80];
-                    const double done = static_cast<double>(wav.Samples()) / sim::Opl2::kSampleRate;
+                    const double done = static_cast<double>(rendered) / sim::Opl2::kSampleRate;
                     std::snprintf(text, sizeof text, "render: %.1f of %.1f s (%.0f%%)", done, seconds,
                                   100.0 * done / seconds);
                     progress.Show(text);
                 }
-                return !wav.Failed();
+                return !sound->Failed();
             },
             line.fadeAt);
         progress.Clear();
-        wav.Close();
-    } catch (const app_common::OutputError& e) {
+        sound->Close();
+    } catch (const std::runtime_error& e) {
         return Failed(e.what());
     }
     return kExitDone;
