@@ -8,6 +8,7 @@
 #include "app/common/progress.h"
 #include "app/hsctool/render_format.h"
 #include "app/hsctool/sound_file.h"
+#include "app/hsctool/chip_render.h"
 #include "app/hsctool/playback.h"
 #include "app/hsctool/text_out.h"
 #include "tools/module_file/describe.h"
@@ -59,6 +60,7 @@ int RunRender(const CommandLine& line) {
     const std::optional<CheckedModule> module = LoadModule(line.files[0]);
     if (!module) return kExitFailed;
     const RenderFormat& format = *RenderFormatOf(line.files[1]);
+    if (format.kind == RenderKind::Vgm || format.kind == RenderKind::Dro) return RenderChipFile(line, *module, format);
     const double seconds = line.seconds.value_or(DefaultLength(line, *module));
     try {
         const auto expected = static_cast<std::uint64_t>(std::llround(seconds * sim::Opl2::kSampleRate));
