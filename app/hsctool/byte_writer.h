@@ -11,7 +11,9 @@ namespace hsctool {
 class ByteWriter {
 public:
     void Put(std::uint8_t b) { bytes_.push_back(b); }
-    void Put(const char (&text)[4]) { bytes_.insert(bytes_.end(), text, text + 4); }
+    void Put(const char (&text)[4]) {
+        for (const char c : text) bytes_.push_back(static_cast<std::uint8_t>(c));
+    }
     void PutLittle(std::uint32_t value, int count) {
         for (int i = 0; i < count; ++i) bytes_.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
     }
