@@ -138,7 +138,8 @@ TEST_P(IntroSameFile, IsRefusedNamingBothOptionsBeforeAnythingIsWritten) {
 
     EXPECT_EQ(result.status, 2) << result.err;
     EXPECT_EQ(result.err, "intro: " + Expand(GetParam().message, dir) + "\n");
-    EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"dangling", "hard.txt", "link.txt", "out.txt", "real.txt"}))
+    EXPECT_EQ(Entries(dir.Path()),
+              (std::vector<std::string>{"dangling", "hard.txt", "link.txt", "out.txt", "real.txt"}))
         << "something was written";
     EXPECT_EQ(ReadFile(dir.Path() / "real.txt"), "previous");
     EXPECT_EQ(ReadFile(dir.Path() / "out.txt"), "");
@@ -206,7 +207,8 @@ TEST(IntroRecord, FramesReplaceThoseOfAnEarlierLongerRecordingAll) {
     ASSERT_EQ(app_test::RunIntro(dir, longer).status, 3);
     const std::size_t before = frameFiles().size();
     // Not the recording's: another name, a longer number with a leading zero.
-    for (const char* other : {"notes.txt", "frame_99.png", "frame_0000001.png"}) std::ofstream(dir / ("rec/" + std::string(other))) << "mine";
+    const std::vector<std::string> others = {"notes.txt", "frame_99.png", "frame_0000001.png"};
+    for (const auto& other : others) std::ofstream(dir.Path() / "rec" / other) << "mine";
 
     auto shorter = record;
     shorter.push_back("0.2");
@@ -226,9 +228,7 @@ TEST(IntroRecord, FramesReplaceThoseOfAnEarlierLongerRecordingAll) {
                               name(frames.size()) + " to " + name(before - 1) + ")\n"),
               std::string::npos)
         << result.err;
-    for (const char* other : {"notes.txt", "frame_99.png", "frame_0000001.png"}) {
-        EXPECT_EQ(ReadFile(dir.Path() / "rec" / other), "mine") << other;
-    }
+    for (const auto& other : others) EXPECT_EQ(ReadFile(dir.Path() / "rec" / other), "mine") << other;
 }
 
 // ---- Stopped by a signal ------------------------------------------------------

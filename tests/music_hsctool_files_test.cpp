@@ -207,7 +207,8 @@ TEST_F(HsctoolOutput, AnOutputThatIsTheInputIsRefusedWith2AndTheInputKept) {
         std::string message;
     };
     const Case cases[] = {
-        {{"build", "@/score", "@/score"}, Output::Captured(), "OUT.hsc @/score: the same file as the input SCORE @/score"},
+        {{"build", "@/score", "@/score"}, Output::Captured(),
+         "OUT.hsc @/score: the same file as the input SCORE @/score"},
         {{"render", "@/ok.hsc", "@/ok.hsc"}, Output::Captured(),
          "OUT.wav @/ok.hsc: the same file as the input FILE.hsc @/ok.hsc"},
         {{"render", "@/ok.hsc", "@/link.hsc"}, Output::Captured(),
@@ -233,7 +234,7 @@ TEST_F(HsctoolOutput, AnOutputThatIsTheInputIsRefusedWith2AndTheInputKept) {
 
 TEST_F(HsctoolOutput, AFifoIsReadFromItsWriter) {
     ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0644), 0);
-    std::vector<std::string> argv = Expand(std::vector<std::string>{app_test::kHsctool.string(), "info", "@/fifo"}, dir_);
+    const std::vector<std::string> argv = {app_test::kHsctool.string(), "info", dir_ / "fifo"};
     test_support::Process info({.argv = argv, .workingDirectory = dir_.Path()});
     // The writer comes once the reader is there (opening without waiting
     // fails until then), as a shell's or another program's would.

@@ -26,10 +26,15 @@ std::string FrameName(std::uint64_t number) {
     return name;
 }
 
+// What stands between the prefix and the suffix of a frame file's name.
+std::string_view FrameDigits(std::string_view name) {
+    return name.substr(kFramePrefix.size(), name.size() - kFramePrefix.size() - kFrameSuffix.size());
+}
+
 // The number in a frame file's name.
 std::optional<std::uint64_t> FrameNumber(std::string_view name) {
     if (!Recorder::IsFrameName(name)) return std::nullopt;
-    const std::string_view digits = name.substr(kFramePrefix.size(), name.size() - kFramePrefix.size() - kFrameSuffix.size());
+    const std::string_view digits = FrameDigits(name);
     std::uint64_t number = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
     if (error != std::errc{} || end != digits.data() + digits.size()) return std::nullopt;
@@ -65,7 +70,7 @@ std::vector<fs::path> Recorder::FilesIn(const fs::path& dir) { return {dir / kAu
 
 bool Recorder::IsFrameName(std::string_view name) {
     if (!name.starts_with(kFramePrefix) || !name.ends_with(kFrameSuffix)) return false;
-    const std::string_view digits = name.substr(kFramePrefix.size(), name.size() - kFramePrefix.size() - kFrameSuffix.size());
+    const std::string_view digits = FrameDigits(name);
     if (digits.size() < kFrameDigits || (digits.size() > kFrameDigits && digits[0] == '0')) return false;
     return std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
