@@ -65,8 +65,12 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCommandLine{{"--video", "run.avi"}, "--video"},
                       BadCommandLine{{"--video-fps", "60"}, "--video-fps"},
                       BadCommandLine{{"--video", "run.mp4", "--video-fps", "50"}, "--video-fps"},
+                      BadCommandLine{{"--max-seconds", "5", "--snapshot", "5=late.png"},
+                                     "--snapshot: at second 5, but the run stops at --max-seconds 5"},
+                      BadCommandLine{{"--snapshot", "300=late.png"}, "--snapshot: at second 300"},
                       BadCommandLine{{"--opl-log", "-", "--snapshot", "1=-"}, "standard output"},
-                      BadCommandLine{{"--", std::string(126, 'w')}, "126"}));
+                      BadCommandLine{{"--", std::string(126, 'w')}, "are 126 characters"},
+                      BadCommandLine{{"--", std::string(60, 'w'), std::string(65, 'w')}, "DOS holds at most 125"}));
 
 TEST(IntroCommandLine, HelpVersionAndKeyListGoToStandardOutputAndExit0) {
     const ScratchDir dir("help");
@@ -84,6 +88,34 @@ TEST(IntroCommandLine, HelpVersionAndKeyListGoToStandardOutputAndExit0) {
     const auto keys = RunIntro(dir, {"--list-keys"});
     EXPECT_EQ(keys.status, 0);
     EXPECT_NE(keys.out.find("\nf1         3B     3B00   5400   5E00   6800\n"), std::string::npos) << keys.out;
+}
+
+TEST(IntroCommandLine, HelpVersionAndKeyListFailWithTheReasonWhenStandardOutputFails) {
+    const ScratchDir dir("help_failed");
+    const struct {
+        app_test::Output out;
+        const char* reason;
+    } outputs[] = {{app_test::Output::ToFile("/dev/full"), "No space left on device"},
+                   {app_test::Output::ClosedStream(), "Bad file descriptor"}};
+    for (const char* option : {"--help", "--version", "--list-keys"}) {
+        for (const auto& output : outputs) {
+            SCOPED_TRACE(std::string(option) + ", " + output.reason);
+            const auto result = RunIntro(dir, {option}, {.out = output.out});
+            EXPECT_EQ(result.status, 4);
+            EXPECT_EQ(result.err, std::string("intro: cannot write standard output: ") + output.reason + "\n");
+        }
+    }
+}
+
+TEST(IntroCommandLine, TheCommandTailTakesTheWordsTheHelpAllows) {
+    const ScratchDir dir("tail");
+    const auto help = RunIntro(dir, {"--help"});
+    ASSERT_NE(help.out.find("at most 125 characters, the\nblanks between them counted"), std::string::npos)
+        << help.out;
+    // 125 characters in two words: the longest DOS holds, with the blank before them.
+    const auto result = RunIntro(dir, {"--headless", "--ctrl-break", "0.5", "--summary", dir / "summary.json", "--",
+                                       std::string(60, 'w'), std::string(64, 'w')});
+    EXPECT_EQ(result.status, 255) << result.err;
 }
 
 TEST(IntroDisplay, ADisplayThatIsNotThereMeansHeadlessOrAFailureWithWindow) {

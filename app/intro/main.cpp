@@ -6,6 +6,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/common/output_file.h"
 #include "app/common/process.h"
 #include "app/common/version.h"
 #include "app/intro/key_names.h"
@@ -62,6 +63,18 @@ std::unique_ptr<app::Window> OpenWindow(const app::Options& options) {
     }
 }
 
+// Text asked for on standard output (--help, ...): exit status 0, or 4 with
+// the reason when standard output cannot take it.
+int Print(std::string_view text) {
+    try {
+        app_common::WriteWholeFile(app_common::kStandardOutput, text);
+    } catch (const app_common::OutputError& e) {
+        std::cerr << "intro: " << e.what() << '\n';
+        return app::kStatusFailed;
+    }
+    return 0;
+}
+
 int Main(const std::vector<std::string_view>& args) {
     app_common::ReserveStandardDescriptors();
     // SIGINT and SIGTERM end the run at the next frame with its outputs
@@ -74,18 +87,9 @@ int Main(const std::vector<std::string_view>& args) {
         return app::kStatusUsage;
     }
     auto options = std::get<app::Options>(std::move(parsed));
-    if (options.help) {
-        std::cout << app::UsageText();
-        return 0;
-    }
-    if (options.version) {
-        std::cout << app_common::VersionText("intro");
-        return 0;
-    }
-    if (options.listKeys) {
-        std::cout << app::KeyListText();
-        return 0;
-    }
+    if (options.help) return Print(app::UsageText());
+    if (options.version) return Print(app_common::VersionText("intro"));
+    if (options.listKeys) return Print(app::KeyListText());
     if (const auto error = app::CheckOutputPaths(options)) {
         std::cerr << "intro: " << error->message << '\n';
         return app::kStatusUsage;
