@@ -69,6 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
                                      "--snapshot: at second 5, but the run stops at --max-seconds 5"},
                       BadCommandLine{{"--snapshot", "300=late.png"}, "--snapshot: at second 300"},
                       BadCommandLine{{"--opl-log", "-", "--snapshot", "1=-"}, "standard output"},
+                      BadCommandLine{{"/#", "x"},
+                                     "/#: not an option; words for INTRO.EXE's command line go after --: intro -- /# x"},
                       BadCommandLine{{"--", std::string(126, 'w')}, "are 126 characters"},
                       BadCommandLine{{"--", std::string(60, 'w'), std::string(65, 'w')}, "DOS holds at most 125"}));
 
@@ -127,6 +129,17 @@ TEST(IntroDisplay, ADisplayThatIsNotThereMeansHeadlessOrAFailureWithWindow) {
     EXPECT_NE(fallback.err.find("intro: no display (DISPLAY=:7913 cannot be reached"), std::string::npos) << fallback.err;
     EXPECT_NE(fallback.err.find("running headless, without the window's --scale"), std::string::npos) << fallback.err;
     EXPECT_NE(fallback.err.find("exit code 0 after"), std::string::npos) << "ran headless: " << fallback.err;
+    EXPECT_EQ(fallback.err.find("writes nothing"), std::string::npos) << "the run writes a summary: " << fallback.err;
+
+    // Headless with no output at all: said once, with the options that give one.
+    const auto nothing = RunIntro(dir, {"--key", "1"}, noDisplay);
+    EXPECT_EQ(nothing.status, 0) << nothing.err;
+    const std::string hint = "intro: a headless run shows nothing and writes nothing it is not asked for: "
+                             "--video FILE films it, --record DIR keeps its frames and sound, "
+                             "--window asks for a window or nothing\n";
+    const auto at = nothing.err.find(hint);
+    EXPECT_NE(at, std::string::npos) << nothing.err;
+    EXPECT_EQ(nothing.err.find(hint, at + 1), std::string::npos) << "said once: " << nothing.err;
 
     const auto window = RunIntro(dir, {"--window", "--key", "1", "--summary", dir / "window.json"}, noDisplay);
     EXPECT_EQ(window.status, 2) << window.err;

@@ -59,6 +59,11 @@ std::unique_ptr<app::Window> OpenWindow(const app::Options& options) {
             std::cerr << ", without the window's " << unused;
         }
         std::cerr << '\n';
+        if (!app::WritesAnything(options)) {
+            std::cerr << "intro: a headless run shows nothing and writes nothing it is not asked for: "
+                         "--video FILE films it, --record DIR keeps its frames and sound, "
+                         "--window asks for a window or nothing\n";
+        }
         return nullptr;
     }
 }

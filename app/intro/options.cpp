@@ -290,6 +290,12 @@ std::variant<Options, UsageError> ParseOptions(const std::vector<std::string_vie
         const auto equals = arg.find('=');
         const std::string_view name = arg.substr(0, equals);
         const auto rule = Rules().find(name);
+        if (!arg.starts_with("-")) {
+            // A word for INTRO.EXE's own command line, such as /#.
+            std::string rest;
+            for (std::size_t k = i; k < args.size(); ++k) rest += " " + std::string(args[k]);
+            return UsageError{std::string(arg) + ": not an option; words for INTRO.EXE's command line go after --: intro --" + rest};
+        }
         if ((!arg.starts_with("--") && arg != "-h") || rule == Rules().end()) {
             return UsageError{std::string(name) + ": unknown option (see --help)"};
         }

@@ -74,4 +74,6 @@ std::optional<UsageError> CheckOutputPaths(const Options& options) {
     return std::nullopt;
 }
 
+bool WritesAnything(const Options& options) { return !Outputs(options).empty(); }
+
 }  // namespace app
