@@ -294,7 +294,8 @@ std::variant<Options, UsageError> ParseOptions(const std::vector<std::string_vie
             // A word for INTRO.EXE's own command line, such as /#.
             std::string rest;
             for (std::size_t k = i; k < args.size(); ++k) rest += " " + std::string(args[k]);
-            return UsageError{std::string(arg) + ": not an option; words for INTRO.EXE's command line go after --: intro --" + rest};
+            return UsageError{std::string(arg) +
+                              ": not an option; words for INTRO.EXE's command line go after --: intro --" + rest};
         }
         if ((!arg.starts_with("--") && arg != "-h") || rule == Rules().end()) {
             return UsageError{std::string(name) + ": unknown option (see --help)"};
