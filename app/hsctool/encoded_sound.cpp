@@ -77,7 +77,9 @@ EncodedSound::Impl::Impl(const std::filesystem::path& target, const RenderFormat
     const std::string muxerName(format.muxer), encoderName(format.encoder);
     Check(avformat_alloc_output_context2(&muxer, nullptr, muxerName.c_str(), nullptr), "cannot choose a container");
     muxer->pb = output.Context();
-    muxer->flags |= AVFMT_FLAG_CUSTOM_IO;
+    // Bit-exact, as intro --video: the same bytes from run to run, with no
+    // library versions in the file.
+    muxer->flags |= AVFMT_FLAG_CUSTOM_IO | AVFMT_FLAG_BITEXACT;
     const AVCodec* encoder = avcodec_find_encoder_by_name(encoderName.c_str());
     if (encoder == nullptr) Fail("no " + std::string(format.name) + " encoder (" + encoderName + ")", AVERROR_ENCODER_NOT_FOUND);
     codec.reset(avcodec_alloc_context3(encoder));
@@ -93,6 +95,7 @@ EncodedSound::Impl::Impl(const std::filesystem::path& target, const RenderFormat
     av_channel_layout_default(&c.ch_layout, 1);
     c.time_base = {1, rate};
     if (muxer->oformat->flags & AVFMT_GLOBALHEADER) c.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    c.flags |= AV_CODEC_FLAG_BITEXACT;
     Check(avcodec_open2(&c, encoder, nullptr), ("cannot open the " + std::string(format.name) + " encoder").c_str());
     stream = avformat_new_stream(muxer, nullptr);
     if (stream == nullptr) Fail("cannot make the sound stream", AVERROR(ENOMEM));

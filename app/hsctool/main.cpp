@@ -32,6 +32,7 @@ int main(int argc, char** argv) {
     if (c == "render" || c == "build") {
         if (const int status = CheckOutput(line->files[1]); status != kExitDone) return status;
     }
+    if (const int status = CheckOutputIsNotInput(*line); status != kExitDone) return status;
     if (c == "render") {
         if (const auto why = WhyNotRendered(line->files[1], line->rate)) {
             std::fprintf(stderr, "hsctool: %s (see hsctool --help)\n", why->c_str());

@@ -25,6 +25,7 @@ public:
     void Append(std::span<const std::int16_t> samples) override { wav_.Append(samples); }
     bool Failed() const override { return wav_.Failed(); }
     void Close() override { wav_.Close(); }
+    void CloseCut() override { wav_.CloseCut(); }
 
 private:
     app_common::WavWriter wav_;
@@ -46,6 +47,10 @@ public:
         Put(resampler_.Drain());
         wav_.Close();
     }
+    void CloseCut() override {
+        Put(resampler_.Drain());
+        wav_.CloseCut();
+    }
 
 private:
     void Put(std::span<const std::uint8_t> bytes) {
@@ -62,6 +67,7 @@ public:
     void Append(std::span<const std::int16_t> samples) override { sound_.Append(samples); }
     bool Failed() const override { return sound_.Failed(); }
     void Close() override { sound_.Close(); }
+    void CloseCut() override { sound_.Close(); }
 
 private:
     EncodedSound sound_;

@@ -21,6 +21,9 @@ public:
     // Completes the file; throws std::runtime_error (app_common::OutputError
     // for a write that failed).
     virtual void Close() = 0;
+    // The same for a render cut short on standard output (which takes only
+    // WAV): app_common::WavWriter::CloseCut.
+    virtual void CloseCut() = 0;
 };
 
 // Opens `path` as a sound file of `format` (RenderKind::Wav or Encoded) at
