@@ -134,6 +134,15 @@ TEST_F(HsctoolChipFiles, AVgmFileHoldsOnePassOfTheTraceAndLoopsToTheStart) {
     EXPECT_EQ(vgm.gd3[9], "hsctool 1.0");
 }
 
+TEST_F(HsctoolChipFiles, TheBuiltInSongsSecondPassWritesWhatTheFirstDidFromTheLoop) {
+    // What the VGM loop stands for: from tick 1 on, the song played again.
+    const std::vector<Writes> twice = Trace(*dir_, kBuiltIn, 2 * kOnePassTicks);
+    for (int k = 1; k <= kOnePassTicks; ++k) {
+        ASSERT_EQ(twice[static_cast<std::size_t>(k + kOnePassTicks)], twice[static_cast<std::size_t>(k)])
+            << "tick " << k;
+    }
+}
+
 TEST_F(HsctoolChipFiles, ADroFileHoldsOnePassOfTheTrace) {
     const Result r = Render(kBuiltIn, "@/music.dro");
     ASSERT_EQ(r.status, 0) << r.err;
