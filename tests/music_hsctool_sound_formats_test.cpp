@@ -125,7 +125,7 @@ struct FormatCase {
     AVCodecID codec;
     int rate;
     double lengthTolerance;  // seconds
-    double levelTolerance;   // of the reference's RMS
+    double levelTolerance;   // of the reference's RMS (MP3's low-pass filter takes some 5 %)
     friend void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
 };
 
@@ -151,11 +151,11 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"WavAt44100", "a.wav", {"--rate", "44100"}, AV_CODEC_ID_PCM_S16LE, 44100, 1.0 / 44100, 0.01},
         FormatCase{"Flac", "b.flac", {}, AV_CODEC_ID_FLAC, kChipRate, 0, 1e-9},
         FormatCase{"FlacAt48000", "c.FLAC", {"--rate", "48000"}, AV_CODEC_ID_FLAC, 48000, 1.0 / 48000, 0.01},
-        FormatCase{"Vorbis", "d.ogg", {}, AV_CODEC_ID_VORBIS, 48000, 0.01, 0.1},
-        FormatCase{"VorbisAt22050", "e.ogg", {"--rate", "22050"}, AV_CODEC_ID_VORBIS, 22050, 0.01, 0.1},
-        FormatCase{"Opus", "f.opus", {}, AV_CODEC_ID_OPUS, 48000, 0.01, 0.1},
-        FormatCase{"Mp3", "g.mp3", {}, AV_CODEC_ID_MP3, 48000, 0.01, 0.1},
-        FormatCase{"Mp3At44100", "h.mp3", {"--rate", "44100"}, AV_CODEC_ID_MP3, 44100, 0.01, 0.1}),
+        FormatCase{"Vorbis", "d.ogg", {}, AV_CODEC_ID_VORBIS, 48000, 0.001, 0.02},
+        FormatCase{"VorbisAt22050", "e.ogg", {"--rate", "22050"}, AV_CODEC_ID_VORBIS, 22050, 0.001, 0.02},
+        FormatCase{"Opus", "f.opus", {}, AV_CODEC_ID_OPUS, 48000, 0.001, 0.02},
+        FormatCase{"Mp3", "g.mp3", {}, AV_CODEC_ID_MP3, 48000, 0.001, 0.1},
+        FormatCase{"Mp3At44100", "h.mp3", {"--rate", "44100"}, AV_CODEC_ID_MP3, 44100, 0.001, 0.1}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HsctoolSoundFormats, RefusesOtherExtensionsAndRatesWith2BeforeAnyWork) {
