@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -46,10 +47,10 @@ protected:
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
-    static Result Run(const std::vector<std::string>& args) {
+    static Result Run(const std::vector<std::string>& args, std::vector<std::string> environment = {}) {
         std::vector<std::string> argv = {kHsctool.string()};
         argv.insert(argv.end(), args.begin(), args.end());
-        return test_support::Run({.argv = argv});
+        return test_support::Run({.argv = argv, .environment = std::move(environment)});
     }
 
 private:
@@ -195,6 +196,41 @@ TEST_F(Hsctool, RenderWritesMonoWavOfTheRequestedLength) {
     int loud = 0;
     for (std::size_t i = 44; i + 1 < bytes.size(); i += 2) loud += static_cast<std::int16_t>(u16(i)) != 0;
     EXPECT_GT(loud, 1000) << "the note sounds";
+}
+
+// The shared libraries the dynamic loader loaded, by the names it gave
+// them, from what LD_DEBUG=files wrote on standard error.
+std::vector<std::string> LoadedLibraries(const std::string& debugOutput) {
+    static const std::regex kLoaded(R"(file=(\S+) \[0\];  generating link map)");
+    std::vector<std::string> loaded;
+    for (auto m = std::sregex_iterator(debugOutput.begin(), debugOutput.end(), kLoaded); m != std::sregex_iterator();
+         ++m) {
+        loaded.push_back((*m)[1].str());
+    }
+    return loaded;
+}
+
+TEST_F(Hsctool, InfoLoadsNeitherSdlNorFfmpegAndPlayLoadsSdl) {
+#if !defined(__x86_64__)
+    GTEST_SKIP() << "the libraries are bound at their first call on x86-64 only";
+#endif
+    const auto named = [](const std::vector<std::string>& loaded, const std::string& part) {
+        return std::ranges::any_of(loaded, [&](const std::string& name) { return name.find(part) != std::string::npos; });
+    };
+    const std::string module = Save("m.hsc", Module().Bytes());
+    const Result info = Run({"info", module}, {"LD_DEBUG=files"});
+    ASSERT_EQ(info.status, 0) << info.err;
+    EXPECT_TRUE(info.out.starts_with("size: ")) << info.out;
+    const std::vector<std::string> atStart = LoadedLibraries(info.err);
+    ASSERT_FALSE(atStart.empty()) << "the loader said nothing: " << info.err;
+    for (const char* late : {"libSDL2", "libavcodec", "libavformat", "libswresample", "libavutil"}) {
+        EXPECT_FALSE(named(atStart, late)) << late << " loaded by info:\n" << info.err;
+    }
+    // play loads SDL for the sound device (here one that cannot open).
+    const Result play = Run({"play", module}, {"LD_DEBUG=files", "SDL_AUDIODRIVER=no-such-driver"});
+    EXPECT_EQ(play.status, 1);
+    EXPECT_TRUE(named(LoadedLibraries(play.err), "libSDL2")) << play.err;
+    EXPECT_NE(play.err.find("hsctool: play: no sound device"), std::string::npos);
 }
 
 }  // namespace

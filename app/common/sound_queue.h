@@ -2,8 +2,8 @@
 // SDL's queue. The device is opened for exactly that format and rate, with
 // no changes allowed, so that SDL converts to whatever the device takes.
 //
-// SDL must be bound before one is made (the intro program loads it late:
-// app/intro/sdl_library.h).
+// SDL must be bound before one is made (the programs load it late:
+// app/lazy/sdl_library.h).
 #pragma once
 
 #include <SDL.h>

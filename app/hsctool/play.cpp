@@ -9,6 +9,7 @@
 #include "app/common/sound_queue.h"
 #include "app/hsctool/commands.h"
 #include "app/hsctool/playback.h"
+#include "app/lazy/sdl_library.h"
 #include "platform/music/music.h"
 
 namespace hsctool {
@@ -44,6 +45,11 @@ int RunPlay(const CommandLine& line) {
     app_common::CatchInterrupts(app_common::OnInterrupt::Stop);
     const std::optional<CheckedModule> module = LoadModule(line.files[0]);
     if (!module) return kExitFailed;
+    // SDL is loaded here, for the sound device, and by no other command.
+    if (const auto why = app_lazy::LoadSdl()) {
+        std::fprintf(stderr, "hsctool: play: no sound device: cannot load SDL: %s\n", why->c_str());
+        return kExitFailed;
+    }
     app_common::SoundQueue device(sim::Opl2::kSampleRate);
     if (!device.Ok()) {
         std::fprintf(stderr, "hsctool: play: no sound device: %s\n", device.Error().c_str());

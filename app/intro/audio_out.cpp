@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/intro/sdl_library.h"
+#include "app/lazy/sdl_library.h"
 #include "sim/opl2/opl2.h"
 
 namespace app {
@@ -23,7 +23,7 @@ double FillSteer::Update(double fillSeconds, double elapsedSeconds) {
 }
 
 AudioOut::AudioOut() {
-    if (const auto why = LoadSdl()) {
+    if (const auto why = app_lazy::LoadSdl()) {
         loadError_ = "cannot load SDL: " + *why;
         return;
     }

@@ -11,7 +11,7 @@
 
 #include "app/common/output_file.h"
 #include "app/intro/host_keys.h"
-#include "app/intro/sdl_library.h"
+#include "app/lazy/sdl_library.h"
 #include "sim/vga/vga.h"
 
 namespace app {
@@ -164,7 +164,7 @@ void Convert(const sim::Frame& frame, int first, int end, std::uint8_t* pixels, 
 
 Window::Window(Settings settings) {
     if (!HostHasDisplay()) throw NoDisplay("neither DISPLAY nor WAYLAND_DISPLAY is set");
-    if (const auto why = LoadSdl()) throw NoDisplay("cannot load SDL: " + *why);
+    if (const auto why = app_lazy::LoadSdl()) throw NoDisplay("cannot load SDL: " + *why);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) throw NoDisplay(SDL_GetError());
     if (const auto why = WhyNothingWouldShow()) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);

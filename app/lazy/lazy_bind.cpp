@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -11,7 +12,9 @@ namespace app_lazy {
 namespace {
 
 [[noreturn]] void Fail(const char* what, const char* why) {
-    std::fprintf(stderr, "intro: cannot load %s: %s\n", what, why != nullptr ? why : "unknown reason");
+    // The program's own name: the intro and hsctool both bind late.
+    std::fprintf(stderr, "%s: cannot load %s: %s\n", program_invocation_short_name, what,
+                 why != nullptr ? why : "unknown reason");
     std::_Exit(4);
 }
 
