@@ -85,7 +85,7 @@ int RunPlay(const CommandLine& line) {
             show(false);
             return !interrupted();
         },
-        line.fadeAt, kSliceSeconds);
+        line.fadeAt, kSliceSeconds, /*aheadSeconds=*/0);
 
     // Stopped: the sound ends now. Else what is queued plays out.
     if (interrupted()) device.Clear();

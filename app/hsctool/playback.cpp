@@ -63,19 +63,31 @@ void PlayFor(sim::Machine& machine, std::span<const std::uint8_t> module, double
 }  // namespace
 
 std::uint64_t RenderSamples(std::span<const std::uint8_t> module, double seconds, sim::Opl2::Core core,
-                            const SampleSink& sink, std::optional<double> fadeAt, double sliceSeconds) {
+                            const SampleSink& sink, std::optional<double> fadeAt, double sliceSeconds,
+                            double aheadSeconds) {
     sim::Machine machine(QuietMachine(true, core));
     machine.Opl().KeepLog(false);
+    assert(machine.Now() == 0);
     const auto wanted = static_cast<std::uint64_t>(std::llround(seconds * sim::Opl2::kSampleRate));
+    const auto ahead = static_cast<std::uint64_t>(std::llround(aheadSeconds * sim::Opl2::kSampleRate));
     const auto slice = std::max<sim::Nanoseconds>(sim::kMicrosecond, static_cast<sim::Nanoseconds>(
                                                                          sliceSeconds * sim::kSecond));
     std::uint64_t handed = 0;
-    PlayFor(machine, module, seconds, fadeAt, slice, [&] {
-        machine.Opl().RunUntil(machine.Now());
-        const std::vector<std::int16_t> made = machine.Opl().TakeSamples();
+    bool more = true;
+    const auto hand = [&](sim::Opl2::Wait wait) {
+        const std::vector<std::int16_t> made = machine.Opl().TakeSamples(wait);
         const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(made.size(), wanted - handed));
         handed += take;
-        return sink(std::span(made).first(take)) && handed < wanted;
+        more = sink(std::span(made).first(take)) && more;
+    };
+    PlayFor(machine, module, seconds, fadeAt, slice, [&] {
+        machine.Opl().RunUntil(machine.Now());
+        // The samples the synthesis has been asked for (the machine started at 0).
+        const std::uint64_t asked = std::min(sim::Opl2::SampleAt(machine.Now()), wanted);
+        const bool all = asked == wanted || ahead == 0;
+        hand(all ? sim::Opl2::Wait::All : sim::Opl2::Wait::None);
+        while (more && !all && asked - handed > ahead) hand(sim::Opl2::Wait::Some);
+        return more && handed < wanted;
     });
     return handed;
 }

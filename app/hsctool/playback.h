@@ -17,16 +17,25 @@ namespace hsctool {
 inline constexpr double kFadeSeconds = 63 * module_file::kTickSeconds;
 
 // StartMusic, then `seconds` of virtual time: the OPL2 samples (mono),
-// handed to `sink` as they are made, `sliceSeconds` at a time; a sink that
-// returns false ends the rendering there (and the music is stopped, the
-// chip silenced). With `fadeAt`, FadeMusic is called that many seconds in.
-// The sink runs inside the machine's run: it may read the music
-// component's state (platform::CurrentMusicPlace). Returns the number of
-// samples handed over.
+// handed to `sink` as they are made; a sink that returns false ends the
+// rendering there (and the music is stopped, the chip silenced). With
+// `fadeAt`, FadeMusic is called that many seconds in.
+//
+// The machine runs in slices of `sliceSeconds` (where the synthesis is
+// cut, so that the samples are the same whatever the rest) and goes on
+// while the synthesis thread renders what it made, up to `aheadSeconds`
+// ahead of the samples handed over; the sink is called after each slice
+// with what is ready (perhaps nothing). With `aheadSeconds` 0 the machine
+// waits for each slice's samples, so that the sink, which runs inside the
+// machine's run, sees the music component's state
+// (platform::CurrentMusicPlace) as it stood at the end of the samples it
+// gets. Returns the number of samples handed over.
 using SampleSink = std::function<bool(std::span<const std::int16_t>)>;
+inline constexpr double kRenderSlice = 0.1;
+inline constexpr double kRenderAhead = 1.0;
 std::uint64_t RenderSamples(std::span<const std::uint8_t> module, double seconds, sim::Opl2::Core core,
                             const SampleSink& sink, std::optional<double> fadeAt = std::nullopt,
-                            double sliceSeconds = 0.1);
+                            double sliceSeconds = kRenderSlice, double aheadSeconds = kRenderAhead);
 
 // The register writes of the music and their virtual times, for the files
 // that hold a chip's writes (VGM, DRO): StartMusic at power-on (time 0),

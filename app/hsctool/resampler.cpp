@@ -39,6 +39,8 @@ Resampler::Resampler(int rate, int format) {
 Resampler::~Resampler() { swr_free(&context_); }
 
 std::span<const std::uint8_t> Resampler::Convert(std::span<const std::int16_t> samples) {
+    // No input at all would be taken as the end (a null input drains the filter).
+    if (samples.empty()) return {};
     return Run(samples.data(), static_cast<int>(samples.size()));
 }
 
