@@ -104,8 +104,11 @@ TEST_F(Hsctool, UsageErrorsExitWith2InOneLineNamingWhatIsWrong) {
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         {{}, "no command"},
         {{"plya", file}, "plya: unknown command"},
-        {{"info"}, "info: takes FILE.hsc, got 0 file arguments"},
-        {{"info", file, file}, "info: takes FILE.hsc, got 2 file arguments"},
+        {{"info"}, "info: takes FILE.hsc..., got 0 file arguments"},
+        {{"dump", file, file}, "dump: takes FILE.hsc, got 2 file arguments"},
+        {{"help", "plya"}, "plya: unknown command"},
+        {{"plya", "--help"}, "plya: unknown command"},
+        {{"help", "info", "dump"}, "help: takes [COMMAND], got 2 arguments"},
         {{"render", file}, "render: takes FILE.hsc OUT, got 1 file argument"},
         {{"trace", file, "--ticks", "x"}, "--ticks: expected a whole number"},
         {{"render", file, "o.wav", "--opl", "slow"}, "--opl: expected nuked or fast"},
@@ -130,12 +133,60 @@ TEST_F(Hsctool, UsageErrorsExitWith2InOneLineNamingWhatIsWrong) {
         EXPECT_EQ(r.status, 0);
         EXPECT_NE(r.out.find("render FILE.hsc OUT "), std::string::npos);
         EXPECT_NE(r.out.find("play FILE.hsc"), std::string::npos);
+        EXPECT_EQ(Run({"help"}).out, r.out);
     }
     const Result version = Run({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_TRUE(version.out.starts_with("hsctool 1.0")) << version.out;
     EXPECT_NE(version.out.find("nuked"), std::string::npos);
     EXPECT_NE(version.out.find("fast"), std::string::npos);
+}
+
+// Each command's help: its usage, its text and only the options it takes,
+// alike from "help COMMAND" and "COMMAND --help" (anywhere on the line).
+TEST_F(Hsctool, EachCommandHasItsOwnHelp) {
+    const std::string general = Run({"--help"}).out;
+    struct Case {
+        const char* command;
+        const char* usage;
+        std::vector<std::string> takes;
+        std::vector<std::string> not_;
+    };
+    const Case cases[] = {
+        {"render", "usage: hsctool render FILE.hsc OUT [OPTIONS]\n", {"--rate HZ", "--fade-at S"}, {"--ticks"}},
+        {"trace", "usage: hsctool trace FILE.hsc [OPTIONS]\n", {"--ticks N"}, {"--rate", "--seconds"}},
+        {"info", "usage: hsctool info FILE.hsc...\n", {"-h, --help"}, {"--seconds", "--opl"}},
+    };
+    for (const Case& c : cases) {
+        const Result help = Run({"help", c.command});
+        ASSERT_EQ(help.status, 0) << c.command << ": " << help.err;
+        EXPECT_TRUE(help.out.starts_with(c.usage)) << help.out;
+        for (const std::string& option : c.takes) EXPECT_NE(help.out.find("\n  " + option), std::string::npos) << option;
+        for (const std::string& option : c.not_) EXPECT_EQ(help.out.find(option), std::string::npos) << option;
+        EXPECT_NE(help.out, general);
+        EXPECT_EQ(Run({c.command, "--help"}).out, help.out) << c.command;
+        EXPECT_EQ(Run({c.command, "x.hsc", "--bogus", "-h"}).out, help.out) << c.command;
+    }
+}
+
+TEST_F(Hsctool, InfoPrintsTheOrderListAsDumpDoesAndDescribesEachFile) {
+    Module module(2);
+    module.Order({0, 1, 0x81, 0xFF});
+    for (int i = 4; i < hsc::kOrderBytes; ++i) module.OrderAt(i, 0);  // the zero fill, left out
+    const std::string first = Save("a.hsc", module.Bytes());
+    const std::string second = Save("b.hsc", Module().Bytes());
+    const Result dump = Run({"dump", first});
+    const Result one = Run({"info", first});
+    ASSERT_EQ(one.status, 0) << one.err;
+    EXPECT_NE(one.out.find("\norder list: 0 1 jump 1 end\n"), std::string::npos) << one.out;
+    EXPECT_NE(dump.out.find("\norder 0 1 jump 1 end\n"), std::string::npos) << dump.out;
+    EXPECT_TRUE(one.out.starts_with("size: ")) << "one file: its description alone";
+
+    // Several: each after its name; one that is no module is said and passed over.
+    const Result several = Run({"info", first, Path("missing.hsc"), second});
+    EXPECT_EQ(several.status, 1);
+    EXPECT_EQ(several.out, "file: " + first + "\n" + one.out + "\nfile: " + second + "\n" + Run({"info", second}).out);
+    EXPECT_EQ(several.err, "hsctool: cannot read " + Path("missing.hsc") + ": No such file or directory\n");
 }
 
 TEST_F(Hsctool, TracePrintsTheWritesOfEachTickAsTheComponentMakesThem) {

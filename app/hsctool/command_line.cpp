@@ -3,56 +3,103 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <map>
-#include <set>
+#include <span>
+#include <string_view>
 
 #include "app/hsctool/render_format.h"  // the rates
 
 namespace hsctool {
+namespace {
 
-const char* const kUsage =
-    "usage: hsctool COMMAND ARGS [OPTIONS]\n"
-    "\n"
+constexpr double kMaxSeconds = 3600;
+constexpr int kMaxTicks = 1000000;
+constexpr int kAnyNumber = 1 << 30;  // of file arguments
+
+// An option as the help describes it; each line of `text` is one line of
+// the help.
+struct Option {
+    std::string_view name;   // "--seconds"
+    std::string_view value;  // "S"; empty for a flag
+    std::string_view text;
+};
+
+constexpr Option kOptions[] = {
+    {"--seconds", "S", "the length of music in seconds (above 0, at most 3600)"},
+    {"--fade-at", "S",
+     "start the music component's fade (63 ticks, 3.5 s) at S\n"
+     "seconds, so that the music ends faded instead of cut"},
+    {"--rate", "HZ",
+     "resample the sound, 8000 to 192000 Hz; Opus takes 8000,\n"
+     "12000, 16000, 24000 and 48000, MP3 the MPEG rates from 8000\n"
+     "to 48000"},
+    {"--opl", "nuked|fast", "the OPL2 emulator core: nuked (accurate, the default)\nor fast"},
+    {"--ticks", "N", "timer ticks to trace after StartMusic (default 64)"},
+};
+
+// Written in the help but not in kOptions: taken by every command.
+constexpr Option kHelpOption = {"-h, --help", "", "this text"};
+constexpr Option kVersionOption = {"--version", "", "name, version and the OPL2 cores"};
+
+struct Command {
+    std::string_view name;
+    std::string_view arguments;  // as the usage names them
+    int minFiles;
+    int maxFiles;
+    std::vector<std::string_view> options;
+    std::string_view text;
+};
+
+const std::vector<Command>& Commands() {
+    static const std::vector<Command> kCommands = {
+        {"play", "FILE.hsc", 1, 1, {"--seconds", "--fade-at", "--opl"},
+         "play the module through the sound device in real time, showing the\n"
+         "song position, row and time; Ctrl-C stops it with the chip silenced.\n"
+         "Default: until stopped."},
+        {"render", "FILE.hsc OUT", 2, 2, {"--seconds", "--fade-at", "--rate", "--opl"},
+         "play the module and write the OPL2 output, in the format OUT's\n"
+         "extension names: .wav (16 bit, 49716 Hz), .flac (49716 Hz), .ogg\n"
+         "(Vorbis), .opus, .mp3 (48000 Hz), all mono; or the chip's register\n"
+         "writes as .vgm (VGM 1.51, YM3812) or .dro (DOSBox raw OPL 2.0).\n"
+         "OUT - is WAV on standard output. Default length: one pass of the\n"
+         "song, from position 0 until a position repeats (at most 600 s), or\n"
+         "with --fade-at until the fade has ended; a VGM file of one pass\n"
+         "loops to where the song repeats. Shows its progress on a terminal."},
+        {"trace", "FILE.hsc", 1, 1, {"--ticks"},
+         "print the register writes: 'tick 0' and those of StartMusic, then\n"
+         "'tick K' and those of the K-th timer tick, one 'RR VV' (hex) a line."},
+        {"build", "SCORE OUT.hsc", 2, 2, {}, "build a module from a text score"},
+        {"dump", "FILE.hsc", 1, 1, {}, "print a module as a text score"},
+        {"info", "FILE.hsc...", 1, kAnyNumber, {},
+         "size, patterns, order list (as dump prints it), and which\n"
+         "patterns, channels and instruments the song uses; of several\n"
+         "files each after a line 'file: FILE.hsc', with a blank line\n"
+         "between them"},
+        {"bench", "FILE.hsc", 1, 1, {"--seconds"},
+         "seconds of music rendered per second of wall time with each core\n"
+         "(of 60 s of music unless --seconds says otherwise), and the tick\n"
+         "handler's OPL writes and host time per tick"},
+        {"help", "[COMMAND]", 0, 1, {}, "this text, or COMMAND's own"},
+    };
+    return kCommands;
+}
+
+const Command* FindCommand(std::string_view name) {
+    const auto& commands = Commands();
+    const auto found = std::ranges::find(commands, name, &Command::name);
+    return found == commands.end() ? nullptr : &*found;
+}
+
+const Option* FindOption(std::string_view name) {
+    const auto found = std::ranges::find(kOptions, name, &Option::name);
+    return found == std::end(kOptions) ? nullptr : &*found;
+}
+
+constexpr std::string_view kIntroduction =
     "Works on HSC-Tracker modules; the playing commands run the intro's music\n"
-    "component on a simulated PC.\n"
-    "\n"
-    "  play FILE.hsc [--seconds S] [--fade-at S] [--opl nuked|fast]\n"
-    "      play the module through the sound device in real time, showing the\n"
-    "      song position, row and time; Ctrl-C stops it with the chip silenced.\n"
-    "      Default: until stopped.\n"
-    "  render FILE.hsc OUT [--seconds S] [--fade-at S] [--rate HZ] [--opl nuked|fast]\n"
-    "      play the module and write the OPL2 output, in the format OUT's\n"
-    "      extension names: .wav (16 bit, 49716 Hz), .flac (49716 Hz), .ogg\n"
-    "      (Vorbis), .opus, .mp3 (48000 Hz), all mono; or the chip's register\n"
-    "      writes as .vgm (VGM 1.51, YM3812) or .dro (DOSBox raw OPL 2.0).\n"
-    "      OUT - is WAV on standard output. --rate resamples the sound: 8000\n"
-    "      to 192000 Hz; Opus takes 8000, 12000, 16000, 24000 and 48000, MP3\n"
-    "      the MPEG rates from 8000 to 48000. Default length: one pass of the\n"
-    "      song, from position 0 until a position repeats (at most 600 s), or\n"
-    "      with --fade-at until the fade has ended; a VGM file of one pass\n"
-    "      loops to where the song repeats. Default core: nuked. Shows its\n"
-    "      progress on a terminal.\n"
-    "  trace FILE.hsc [--ticks N]\n"
-    "      print the register writes: 'tick 0' and those of StartMusic, then\n"
-    "      'tick K' and those of the K-th timer tick, one 'RR VV' (hex) a line.\n"
-    "      Default: 64 ticks.\n"
-    "  build SCORE OUT.hsc\n"
-    "      build a module from a text score\n"
-    "  dump FILE.hsc\n"
-    "      print a module as a text score\n"
-    "  info FILE.hsc\n"
-    "      size, patterns, order list, and which patterns, channels and\n"
-    "      instruments the song uses\n"
-    "  bench FILE.hsc [--seconds S]\n"
-    "      seconds of music rendered per second of wall time with each core\n"
-    "      (default 60 s of music), and the tick handler's OPL writes and host\n"
-    "      time per tick\n"
-    "\n"
-    "  --fade-at S   start the music component's fade (63 ticks, 3.5 s) at S\n"
-    "                seconds, so that the music ends faded instead of cut\n"
-    "  --version     name, version and the OPL2 cores\n"
-    "  -h, --help    this text\n"
-    "\n"
+    "component on a simulated PC. 'hsctool help COMMAND' (or 'hsctool COMMAND\n"
+    "--help') shows one command's help.\n";
+
+constexpr std::string_view kClosing =
     "Every FILE.hsc is checked first: a file that is not a playable module\n"
     "(wrong size, a song position that leads only to jumps and end marks, a\n"
     "pattern beyond the file on the song's path) is refused. Output files are\n"
@@ -63,31 +110,31 @@ const char* const kUsage =
     "too), 2 usage error or an output file that cannot be written or is the\n"
     "input, 128 + N stopped by signal N.\n";
 
-namespace {
-
-constexpr double kMaxSeconds = 3600;
-constexpr int kMaxTicks = 1000000;
-
-struct Command {
-    int files;
-    const char* arguments;  // as the usage names them
-    std::set<std::string> options;
-};
-
-const std::map<std::string, Command>& Commands() {
-    static const std::map<std::string, Command> kCommands = {
-        {"play", {1, "FILE.hsc", {"--seconds", "--fade-at", "--opl"}}},
-        {"render", {2, "FILE.hsc OUT", {"--seconds", "--fade-at", "--opl", "--rate"}}},
-        {"trace", {1, "FILE.hsc", {"--ticks"}}},
-        {"build", {2, "SCORE OUT.hsc", {}}},
-        {"dump", {1, "FILE.hsc", {}}},
-        {"info", {1, "FILE.hsc", {}}},
-        {"bench", {1, "FILE.hsc", {"--seconds"}}},
-    };
-    return kCommands;
+// Each line of `text` after `indent` spaces.
+std::string Indented(std::string_view text, std::size_t indent) {
+    std::string out;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        out.append(indent, ' ').append(text.substr(at, end - at)).append("\n");
+        at = end + 1;
+    }
+    return out;
 }
 
-const std::set<std::string> kValueOptions = {"--seconds", "--fade-at", "--ticks", "--opl", "--rate"};
+// "  --fade-at S   text", the text's further lines under its first.
+std::string OptionHelp(const Option& option) {
+    constexpr std::size_t kTextColumn = 17;
+    std::string tag = "  " + std::string(option.name);
+    if (!option.value.empty()) tag += " " + std::string(option.value);
+    tag.append(tag.size() + 2 > kTextColumn ? 2 : kTextColumn - tag.size(), ' ');
+    const std::string text = Indented(option.text, tag.size());
+    return tag + text.substr(tag.size());
+}
+
+std::string Usage(const Command& command) {
+    return std::string(command.name) + " " + std::string(command.arguments) +
+           (command.options.empty() ? "" : " [OPTIONS]");
+}
 
 bool ParseNumber(const std::string& text, double& value) {
     const char* end = text.data() + text.size();
@@ -96,7 +143,7 @@ bool ParseNumber(const std::string& text, double& value) {
 }
 
 // Sets the option `name` from `value`; the reason when the value is bad.
-std::optional<std::string> SetOption(CommandLine& line, const std::string& name, const std::string& value) {
+std::optional<std::string> SetOption(CommandLine& line, std::string_view name, const std::string& value) {
     double number = 0;
     if (name == "--opl") {
         if (value != "nuked" && value != "fast") return "expected nuked or fast, not '" + value + "'";
@@ -125,27 +172,82 @@ std::optional<std::string> SetOption(CommandLine& line, const std::string& name,
     return std::nullopt;
 }
 
+bool IsHelp(std::string_view arg) { return arg == "--help" || arg == "-h"; }
+
+// A lone "-" is a file argument: standard output.
+bool IsOption(std::string_view arg) { return arg.starts_with("-") && arg != "-"; }
+
+// --help (or -h) anywhere, or the command help: the help of the command
+// named first (after "help"), an unknown one refused.
+std::optional<CommandLine> ParseHelp(std::span<const std::string> args, std::string& error) {
+    CommandLine line;
+    line.help = true;
+    bool afterHelp = false;
+    for (const std::string& arg : args) {
+        if (IsOption(arg)) continue;
+        if (arg == "help" && !afterHelp) {
+            afterHelp = true;
+            continue;
+        }
+        if (FindCommand(arg) == nullptr) {
+            error = arg + ": unknown command";
+            return std::nullopt;
+        }
+        line.command = arg;
+        break;
+    }
+    return line;
+}
+
 }  // namespace
 
+std::string HelpText(const std::string& name) {
+    const Command* command = FindCommand(name);
+    if (command != nullptr && command->name != "help") {
+        std::string text = "usage: hsctool " + Usage(*command) + "\n\n";
+        std::string description(command->text);
+        description[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(description[0])));
+        text += description + (description.ends_with(".") ? "\n" : ".\n");
+        text += "\nOptions:\n";
+        for (const std::string_view option : command->options) text += OptionHelp(*FindOption(option));
+        return text + OptionHelp(kHelpOption);
+    }
+    std::string text = "usage: hsctool COMMAND ARGS [OPTIONS]\n       hsctool help [COMMAND]\n\n";
+    text += std::string(kIntroduction) + "\nCommands:\n";
+    for (const Command& c : Commands()) text += "  " + Usage(c) + "\n" + Indented(c.text, 6);
+    text += "\nOptions:\n";
+    for (const Option& option : kOptions) text += OptionHelp(option);
+    text += OptionHelp(kVersionOption) + OptionHelp(kHelpOption);
+    return text + "\n" + std::string(kClosing);
+}
+
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args, std::string& error) {
-    CommandLine line;
-    std::vector<std::string> given;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg == "--help" || arg == "-h") {
-            line.help = true;
-            return line;
-        }
+    // The first of --help and --version decides, whatever else is given.
+    for (const std::string& arg : args) {
+        if (IsHelp(arg)) return ParseHelp(args, error);
         if (arg == "--version") {
+            CommandLine line;
             line.version = true;
             return line;
         }
-        // A lone "-" is a file argument: standard output.
-        if (arg.starts_with("-") && arg != "-") {
+    }
+    if (!args.empty() && args[0] == "help") {
+        if (args.size() > 2) {
+            error = "help: takes [COMMAND], got " + std::to_string(args.size() - 1) + " arguments";
+            return std::nullopt;
+        }
+        return ParseHelp(args, error);
+    }
+    CommandLine line;
+    std::vector<std::string_view> given;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (IsOption(arg)) {
             // --name value and --name=value.
             const auto equals = arg.find('=');
             const std::string name = arg.substr(0, equals);
-            if (!kValueOptions.contains(name)) {
+            const Option* option = FindOption(name);
+            if (option == nullptr) {
                 error = name + ": unknown option";
                 return std::nullopt;
             }
@@ -158,11 +260,11 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
                 error = name + ": needs a value";
                 return std::nullopt;
             }
-            if (const auto bad = SetOption(line, name, value)) {
+            if (const auto bad = SetOption(line, option->name, value)) {
                 error = name + ": " + *bad;
                 return std::nullopt;
             }
-            given.push_back(name);
+            given.push_back(option->name);
             continue;
         }
         if (line.command.empty()) {
@@ -175,20 +277,20 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         error = "no command";
         return std::nullopt;
     }
-    const auto known = Commands().find(line.command);
-    if (known == Commands().end()) {
+    const Command* command = FindCommand(line.command);
+    if (command == nullptr) {
         error = line.command + ": unknown command";
         return std::nullopt;
     }
-    const Command& command = known->second;
-    if (static_cast<int>(line.files.size()) != command.files) {
-        error = line.command + ": takes " + command.arguments + ", got " + std::to_string(line.files.size()) +
-                (line.files.size() == 1 ? " file argument" : " file arguments");
+    const int files = static_cast<int>(line.files.size());
+    if (files < command->minFiles || files > command->maxFiles) {
+        error = line.command + ": takes " + std::string(command->arguments) + ", got " + std::to_string(files) +
+                (files == 1 ? " file argument" : " file arguments");
         return std::nullopt;
     }
-    for (const std::string& name : given) {
-        if (!command.options.contains(name)) {
-            error = name + ": not taken by " + line.command;
+    for (const std::string_view name : given) {
+        if (std::ranges::find(command->options, name) == command->options.end()) {
+            error = std::string(name) + ": not taken by " + line.command;
             return std::nullopt;
         }
     }

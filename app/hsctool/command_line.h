@@ -1,4 +1,5 @@
-// hsctool's command line: a command, its file arguments and its options.
+// hsctool's command line: a command, its file arguments and its options,
+// and the help that describes them.
 #pragma once
 
 #include <optional>
@@ -8,14 +9,14 @@
 namespace hsctool {
 
 struct CommandLine {
-    std::string command;
+    std::string command;  // empty with --help alone: the general help
     std::vector<std::string> files;
     std::optional<double> seconds;  // --seconds S
     std::optional<int> ticks;       // --ticks N
     std::string opl = "nuked";      // --opl nuked|fast
     std::optional<double> fadeAt;   // --fade-at S
     std::optional<int> rate;        // --rate HZ
-    bool help = false;
+    bool help = false;              // --help, -h, help [COMMAND]: `command`'s help
     bool version = false;
 };
 
@@ -23,6 +24,8 @@ struct CommandLine {
 // option or command at fault, in one line.
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args, std::string& error);
 
-extern const char* const kUsage;
+// `command`'s own help (usage, what it does, the options it takes), or with
+// an empty `command` the whole help, every command's and every option's.
+std::string HelpText(const std::string& command);
 
 }  // namespace hsctool

@@ -47,12 +47,16 @@ int CheckOutput(const std::string& path) {
 int CheckOutputIsNotInput(const CommandLine& line) {
     const std::string& c = line.command;
     if (c == "play") return kExitDone;
-    const app_common::NamedFile input{c == "build" ? "SCORE" : "FILE.hsc", line.files[0]};
     // render and build write their OUT file; the others print to standard output.
+    const bool writesFile = c == "render" || c == "build";
+    std::vector<app_common::NamedFile> inputs;
+    for (std::size_t i = 0; i < line.files.size() - (writesFile ? 1 : 0); ++i) {
+        inputs.push_back({c == "build" ? "SCORE" : "FILE.hsc", line.files[i]});
+    }
     app_common::NamedFile output{"", std::string(app_common::kStandardOutput)};
-    if (c == "render") output = {"OUT", line.files[1]};
-    if (c == "build") output = {"OUT.hsc", line.files[1]};
-    if (const auto same = app_common::FindSameFile({&input, 1}, {&output, 1})) {
+    if (c == "render") output = {"OUT", line.files.back()};
+    if (c == "build") output = {"OUT.hsc", line.files.back()};
+    if (const auto same = app_common::FindSameFile(inputs, {&output, 1})) {
         std::fprintf(stderr, "hsctool: %s\n", same->c_str());
         return kExitUsage;
     }
@@ -155,11 +159,21 @@ int RunDump(const CommandLine& line) {
 }
 
 int RunInfo(const CommandLine& line) {
-    const std::optional<CheckedModule> module = LoadModule(line.files[0]);
-    if (!module) return kExitFailed;
     TextOut out;
-    out.Put(module_file::DescribeModule(*module));
-    return out.Finish();
+    const bool several = line.files.size() > 1;
+    int status = kExitDone;
+    for (std::size_t i = 0; i < line.files.size() && !out.Failed(); ++i) {
+        // A file that is no module is said on standard error, and the others go on.
+        const std::optional<CheckedModule> module = LoadModule(line.files[i]);
+        if (!module) {
+            status = kExitFailed;
+            continue;
+        }
+        if (several) out.Printf("%sfile: %s\n", i > 0 ? "\n" : "", line.files[i].c_str());
+        out.Put(module_file::DescribeModule(*module));
+    }
+    const int written = out.Finish();
+    return written != kExitDone ? written : status;
 }
 
 }  // namespace hsctool

@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
     }
     if (line->help || line->version) {
         TextOut out;
-        out.Put(line->help ? kUsage : app_common::VersionText("hsctool"));
+        out.Put(line->help ? HelpText(line->command) : app_common::VersionText("hsctool"));
         return out.Finish();
     }
     const std::string& c = line->command;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "formats/hsc_layout.h"
+#include "tools/score/score.h"
 
 namespace module_file {
 namespace hsc = formats::hsc;
@@ -96,16 +97,11 @@ Usage FindUsage(const CheckedModule& module) {
 
 std::string DescribeModule(const CheckedModule& module) {
     Lines out;
-    const std::uint8_t* bytes = module.bytes.data();
     out.Printf("size: %zu bytes\n", module.bytes.size());
     out.Printf("patterns in file: %d\n", hsc::PatternCount(module.bytes.size()));
-    out.Printf("order list:");
-    for (int i = 0; i < hsc::kOrderBytes; ++i) {
-        const std::uint8_t entry = hsc::OrderEntry(bytes, i);
-        out.Printf(" %02X", entry);
-        if (hsc::IsEndMark(entry)) break;
-    }
-    out.Printf("\nsong path (position:pattern):");
+    // In the words of the score that dump prints.
+    out.Printf("order list: %s\n", score::OrderWords(module.bytes).c_str());
+    out.Printf("song path (position:pattern):");
     for (const SongStep& step : module.walk.pass) out.Printf(" %d:%d", step.position, step.pattern);
     out.Printf(", then on from position %d\n", module.walk.pass[module.walk.loopStart].position);
     const long ticks = module.walk.PassTicks();

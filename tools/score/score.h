@@ -39,4 +39,10 @@ BuildResult Build(std::string_view scoreText);
 // one comment, which does not build.
 std::string Dump(std::span<const std::uint8_t> module);
 
+// The module's order list as Dump writes it, after "order": pattern
+// numbers, "jump P", "end", "$xx" for other bytes, without the zero fill
+// that follows the last mark or jump. The module holds at least the
+// instrument table and the order list.
+std::string OrderWords(std::span<const std::uint8_t> module);
+
 }  // namespace score

@@ -41,13 +41,17 @@ std::array<bool, hsc::kInstruments> ChangedTo(std::span<const std::uint8_t> modu
     return used;
 }
 
-std::string OrderLine(std::span<const std::uint8_t> order, int patterns) {
+}  // namespace
+
+std::string OrderWords(std::span<const std::uint8_t> module) {
+    const int patterns = std::min(hsc::PatternCount(module.size()), hsc::kMaxPatterns);
+    const auto order = module.subspan(hsc::kOrderOffset, hsc::kOrderBytes);
     std::size_t length = order.size();
     const bool marked = std::any_of(order.begin(), order.end(),
                                     [](std::uint8_t b) { return !hsc::IsPattern(b); });
     if (marked)
         while (length > 0 && order[length - 1] == 0) --length;
-    std::string text = "order";
+    std::string text;
     for (std::size_t i = 0; i < length; ++i) {
         const std::uint8_t b = order[i];
         if (hsc::IsPattern(b) && b < patterns) {
@@ -62,8 +66,10 @@ std::string OrderLine(std::span<const std::uint8_t> order, int patterns) {
             text += HexByte(b);
         }
     }
-    return text + "\n";
+    return text.empty() ? text : text.substr(1);
 }
+
+namespace {
 
 // "1 pattern", "2 patterns".
 std::string Count(std::size_t n, const char* one, const char* many) {
@@ -86,7 +92,7 @@ std::string Dump(std::span<const std::uint8_t> module) {
         const InstrumentRecord record = RecordAt(module, n);
         if (!IsEmpty(record) || changedTo[n]) text += FormatInstrument(n, record) + "\n";
     }
-    text += OrderLine(module.subspan(hsc::kOrderOffset, hsc::kOrderBytes), patterns);
+    text += "order " + OrderWords(module) + "\n";
     for (int p = 0; p < patterns; ++p) {
         text += "\npattern " + std::to_string(p) + "\n";
         for (int r = 0; r < hsc::kRows; ++r)
