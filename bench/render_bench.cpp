@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
     const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
     const auto loaded = hsctool::LoadModule(module);
     if (!loaded) return 1;
-    const std::vector<Step> steps = CoreSteps(hsctool::CaptureWrites(loaded->bytes, seconds), seconds);
+    const std::vector<Step> steps = CoreSteps(hsctool::CaptureWrites(loaded->bytes, {.length = static_cast<sim::Nanoseconds>(seconds * sim::kSecond)}), seconds);
     const auto out = std::filesystem::temp_directory_path() / ("render_bench_" + std::to_string(::getpid()) + ".wav");
 
     std::printf("hsctool render %s: %.1f s of music, best of %d runs (music / wall seconds)\n", module.c_str(),

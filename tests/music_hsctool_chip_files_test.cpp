@@ -4,6 +4,7 @@
 // time, the VGM loop at the song's loop point, the length that of one pass.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -152,19 +153,24 @@ TEST_F(HsctoolChipFiles, ADroFileHoldsOnePassOfTheTrace) {
     EXPECT_EQ(dro.milliseconds, TickMillisecond(kOnePassTicks + 1));
 }
 
-TEST_F(HsctoolChipFiles, TheLoopIsAtTheFirstVisitOfThePositionTheSongRepeatsFrom) {
-    // Position 0 plays pattern 0, position 1 pattern 1, position 2 jumps
-    // back to 1: 128 ticks of pattern 0 (tick 1-128), then the loop of
-    // pattern 1 from tick 129 on, 128 ticks long.
+// Position 0 plays pattern 0, position 1 pattern 1, position 2 jumps back
+// to 1: 128 ticks of pattern 0 (tick 1-128), then the loop of pattern 1
+// from tick 129 on, 128 ticks long.
+std::string SaveLoopModule(const ScratchDir& dir) {
     Module module(2);
     module.Order({0, 1, 0x81})
         .Instrument(0, {0x01, 0x01, 0x10, 0x00, 0xF0, 0xF0, 0x00, 0x00, 0x00, 0, 0, 0})
         .Cell(0, 0, 0, Module::Note(4, 0))
         .Cell(1, 0, 0, Module::Note(4, 4))
         .Cell(1, 63, 0, Module::Note(4, 7));
-    const std::string path = *dir_ / "loop.hsc";
+    const std::string path = dir / "loop.hsc";
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(module.Data()), static_cast<std::streamsize>(module.Bytes().size()));
+    return path;
+}
+
+TEST_F(HsctoolChipFiles, TheLoopIsAtTheFirstVisitOfThePositionTheSongRepeatsFrom) {
+    const std::string path = SaveLoopModule(*dir_);
     ASSERT_EQ(Render(path, "@/loop.vgm").status, 0);
     const test_support::VgmFile vgm = test_support::ReadVgm(*dir_ / "loop.vgm");
     const std::vector<Writes> trace = Trace(*dir_, path, 256);
@@ -178,6 +184,56 @@ TEST_F(HsctoolChipFiles, TheLoopIsAtTheFirstVisitOfThePositionTheSongRepeatsFrom
     for (int k = 0; k < 129; ++k) before += trace[static_cast<std::size_t>(k)].size();
     EXPECT_LT(vgm.writes.at(before - 1).offset, *vgm.loopOffset);
     EXPECT_GE(vgm.writes.at(before).offset, *vgm.loopOffset);
+}
+
+// --loops N: the part before the loop once, the loop N times; --start P:
+// the song from position P, whose pass ends where P's path repeats.
+TEST_F(HsctoolChipFiles, LoopsAndStartSetThePassesAndWhereTheyBegin) {
+    const std::string path = SaveLoopModule(*dir_);
+    ASSERT_EQ(Render(path, "@/three.vgm", {"--loops", "3"}).status, 0);
+    const test_support::VgmFile three = test_support::ReadVgm(*dir_ / "three.vgm");
+    ExpectTheTrace(Trace(*dir_, path, 128 + 3 * 128), Timeline(three), TickSample);
+    EXPECT_EQ(three.totalSamples, TickSample(1 + 128 + 3 * 128));
+    EXPECT_EQ(three.loopSample, TickSample(129)) << "the loop still at its first visit";
+    ASSERT_EQ(Render(path, "@/three.dro", {"--loops", "3"}).status, 0);
+    EXPECT_EQ(test_support::ReadDro(*dir_ / "three.dro").milliseconds, TickMillisecond(1 + 128 + 3 * 128));
+
+    // From position 1: pattern 1 and its jump back, one pass of 128 ticks
+    // looping to the start; its first row is the one tick 129 plays from 0.
+    ASSERT_EQ(Render(path, "@/from1.vgm", {"--start", "1"}).status, 0);
+    const test_support::VgmFile from1 = test_support::ReadVgm(*dir_ / "from1.vgm");
+    EXPECT_EQ(from1.totalSamples, TickSample(129));
+    EXPECT_EQ(from1.loopSample, TickSample(1));
+    const std::vector<Writes> trace = Trace(*dir_, path, 129);
+    std::vector<Writes> startThenTick129 = {trace[0], trace[129]};
+    std::vector<Timed> firstTwo = Timeline(from1);
+    firstTwo.resize(trace[0].size() + trace[129].size());
+    ExpectTheTrace(startThenTick129, firstTwo, TickSample);
+}
+
+TEST_F(HsctoolChipFiles, AStartOrLoopsThatCannotBePlayedAreRefusedWith2) {
+    Module module(2);
+    module.Order({0, 1, 0xFF, 5, 0x84});
+    const std::string path = *dir_ / "short.hsc";
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(module.Data()), static_cast<std::streamsize>(module.Bytes().size()));
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"--start", "3"}, "--start 3: " + path + ": song position 3 plays pattern 5, but the file holds 2 patterns"},
+        {{"--start", "4"}, "--start 4: " + path + ": song position 4 leads only to jumps and end marks"},
+        {{"--loops", "2", "--seconds", "3"}, "--loops and --seconds: give one length, not both"},
+        {{"--start", "50"}, "--start: expected a song position from 0 to 49, not '50'"},
+        {{"--loops", "0"}, "--loops: expected a whole number from 1 to 100, not '0'"},
+    };
+    for (const auto& [more, message] : cases) {
+        const Result r = Render(path, "@/x.vgm", more);
+        EXPECT_EQ(r.status, 2) << more[0];
+        EXPECT_TRUE(r.err.starts_with("hsctool: " + message)) << r.err;
+    }
+    // 100 passes of the built-in song are 6.6 hours.
+    const Result tooLong = Render(kBuiltIn, "@/x.wav", {"--loops", "100"});
+    EXPECT_EQ(tooLong.status, 2);
+    EXPECT_EQ(tooLong.err, "hsctool: --loops 100: 23904 s of music, more than 3600\n");
+    EXPECT_FALSE(std::filesystem::exists(*dir_ / "x.vgm"));
 }
 
 TEST_F(HsctoolChipFiles, AGivenLengthOrAFadeHasNoLoop) {

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -247,6 +248,16 @@ TEST_F(Hsctool, RenderWritesMonoWavOfTheRequestedLength) {
     int loud = 0;
     for (std::size_t i = 44; i + 1 < bytes.size(); i += 2) loud += static_cast<std::int16_t>(u16(i)) != 0;
     EXPECT_GT(loud, 1000) << "the note sounds";
+
+    // Whole passes by default: 64 rows of 2 ticks from tick 1, to the tick
+    // that plays the first row again.
+    const auto samplesTo = [](int tick) { return std::llround(tick * 65536.0 / 1193182.0 * 49716); };
+    for (const auto& [more, ticks] : {std::pair{std::vector<std::string>{}, 129}, {{"--loops", "3"}, 385}}) {
+        std::vector<std::string> args = {"render", Path("m.hsc"), wav, "--opl", "fast"};
+        args.insert(args.end(), more.begin(), more.end());
+        ASSERT_EQ(Run(args).status, 0);
+        EXPECT_EQ(Read(wav).size(), 44u + 2u * static_cast<std::size_t>(samplesTo(ticks))) << ticks;
+    }
 }
 
 // The shared libraries the dynamic loader loaded, by the names it gave

@@ -36,7 +36,8 @@ int RunBench(const CommandLine& line) {
                                      std::pair{"fast", sim::Opl2::Core::Fast}}) {
         const auto t0 = std::chrono::steady_clock::now();
         const std::uint64_t samples =
-            RenderSamples(module->bytes, seconds, core, [](std::span<const std::int16_t>) { return true; });
+            RenderSamples(module->bytes, {.length = static_cast<sim::Nanoseconds>(seconds * sim::kSecond)}, core,
+                          [](std::span<const std::int16_t>) { return true; });
         const double wall = WallSeconds(std::chrono::steady_clock::now() - t0);
         out.Printf("render %-5s: %.1f s of music in %.3f s wall: %.1f x real time (%llu samples)\n", name,
                    seconds, wall, seconds / wall, static_cast<unsigned long long>(samples));

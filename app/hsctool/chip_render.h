@@ -7,9 +7,11 @@
 
 namespace hsctool {
 
-// The module's writes for the render's length, written whole to the
-// output; the exit status. Without --seconds and --fade-at a VGM file holds
-// one pass of the song and loops to where the song repeats.
-int RenderChipFile(const CommandLine& line, const module_file::CheckedModule& module, const RenderFormat& format);
+struct SongLength;
+
+// The module's writes for `length`, written whole to the output; the exit
+// status. A VGM file of whole passes loops to where the song repeats.
+int RenderChipFile(const CommandLine& line, const module_file::CheckedModule& module, const RenderFormat& format,
+                   const SongLength& length);
 
 }  // namespace hsctool

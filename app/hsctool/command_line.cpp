@@ -7,12 +7,14 @@
 #include <string_view>
 
 #include "app/hsctool/render_format.h"  // the rates
+#include "formats/hsc_layout.h"
 
 namespace hsctool {
 namespace {
 
 constexpr double kMaxSeconds = 3600;
 constexpr int kMaxTicks = 1000000;
+constexpr int kMaxLoops = 100;
 constexpr int kAnyNumber = 1 << 30;  // of file arguments
 
 // An option as the help describes it; each line of `text` is one line of
@@ -24,6 +26,14 @@ struct Option {
 };
 
 constexpr Option kOptions[] = {
+    {"--loops", "N",
+     "play the song N times (1-100): from the start to where it\n"
+     "repeats, then what repeats N - 1 more times; a VGM file of\n"
+     "N passes loops to where the song repeats"},
+    {"--start", "POS",
+     "start at song position POS (0-49, as info's song path numbers\n"
+     "the positions), the player otherwise as at its start; one pass\n"
+     "then goes from POS until a position repeats"},
     {"--seconds", "S", "the length of music in seconds (above 0, at most 3600)"},
     {"--fade-at", "S",
      "start the music component's fade (63 ticks, 3.5 s) at S\n"
@@ -51,11 +61,11 @@ struct Command {
 
 const std::vector<Command>& Commands() {
     static const std::vector<Command> kCommands = {
-        {"play", "FILE.hsc", 1, 1, {"--seconds", "--fade-at", "--opl"},
+        {"play", "FILE.hsc", 1, 1, {"--loops", "--start", "--seconds", "--fade-at", "--opl"},
          "play the module through the sound device in real time, showing the\n"
          "song position, row and time; Ctrl-C stops it with the chip silenced.\n"
          "Default: until stopped."},
-        {"render", "FILE.hsc OUT", 2, 2, {"--seconds", "--fade-at", "--rate", "--opl"},
+        {"render", "FILE.hsc OUT", 2, 2, {"--loops", "--start", "--seconds", "--fade-at", "--rate", "--opl"},
          "play the module and write the OPL2 output, in the format OUT's\n"
          "extension names: .wav (16 bit, 49716 Hz), .flac (49716 Hz), .ogg\n"
          "(Vorbis), .opus, .mp3 (48000 Hz), all mono; or the chip's register\n"
@@ -142,6 +152,15 @@ bool ParseNumber(const std::string& text, double& value) {
     return result.ec == std::errc{} && result.ptr == end && std::isfinite(value);
 }
 
+// A whole number from `low` to `high`.
+std::optional<int> ParseWhole(const std::string& text, int low, int high) {
+    double number = 0;
+    if (!ParseNumber(text, number) || number < low || number > high || number != std::floor(number)) {
+        return std::nullopt;
+    }
+    return static_cast<int>(number);
+}
+
 // Sets the option `name` from `value`; the reason when the value is bad.
 std::optional<std::string> SetOption(CommandLine& line, std::string_view name, const std::string& value) {
     double number = 0;
@@ -159,15 +178,17 @@ std::optional<std::string> SetOption(CommandLine& line, std::string_view name, c
         }
         line.fadeAt = number;
     } else if (name == "--rate") {
-        if (!ParseNumber(value, number) || number < kMinRate || number > kMaxRate || number != std::floor(number)) {
-            return "expected a whole number of Hz from 8000 to 192000, not '" + value + "'";
-        }
-        line.rate = static_cast<int>(number);
+        line.rate = ParseWhole(value, kMinRate, kMaxRate);
+        if (!line.rate) return "expected a whole number of Hz from 8000 to 192000, not '" + value + "'";
+    } else if (name == "--loops") {
+        line.loops = ParseWhole(value, 1, kMaxLoops);
+        if (!line.loops) return "expected a whole number from 1 to 100, not '" + value + "'";
+    } else if (name == "--start") {
+        line.start = ParseWhole(value, 0, formats::hsc::kSongPositions - 1);
+        if (!line.start) return "expected a song position from 0 to 49, not '" + value + "'";
     } else {
-        if (!ParseNumber(value, number) || number < 0 || number > kMaxTicks || number != std::floor(number)) {
-            return "expected a whole number 0-1000000, not '" + value + "'";
-        }
-        line.ticks = static_cast<int>(number);
+        line.ticks = ParseWhole(value, 0, kMaxTicks);
+        if (!line.ticks) return "expected a whole number 0-1000000, not '" + value + "'";
     }
     return std::nullopt;
 }
@@ -293,6 +314,10 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
             error = std::string(name) + ": not taken by " + line.command;
             return std::nullopt;
         }
+    }
+    if (line.loops && line.seconds) {
+        error = "--loops and --seconds: give one length, not both";
+        return std::nullopt;
     }
     return line;
 }

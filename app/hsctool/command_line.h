@@ -16,6 +16,8 @@ struct CommandLine {
     std::string opl = "nuked";      // --opl nuked|fast
     std::optional<double> fadeAt;   // --fade-at S
     std::optional<int> rate;        // --rate HZ
+    std::optional<int> loops;       // --loops N
+    std::optional<int> start;       // --start POS
     bool help = false;              // --help, -h, help [COMMAND]: `command`'s help
     bool version = false;
 };

@@ -13,6 +13,7 @@
 #include "app/hsctool/render_format.h"
 #include "app/hsctool/sound_file.h"
 #include "app/hsctool/playback.h"
+#include "app/hsctool/song_length.h"
 #include "app/hsctool/text_out.h"
 #include "tools/module_file/describe.h"
 #include "tools/score/score.h"
@@ -20,9 +21,6 @@
 namespace hsctool {
 namespace {
 
-constexpr double kLongestDefaultRender = 600;
-constexpr double kMaxRender = 3600;
-constexpr double kFadedTail = 0.25;
 constexpr int kDefaultTraceTicks = 64;
 
 sim::Opl2::Core CoreNamed(const std::string& name) {
@@ -72,18 +70,22 @@ std::optional<CheckedModule> LoadModule(const std::string& path) {
     return std::move(loaded.module);
 }
 
-double DefaultLength(const CommandLine& line, const CheckedModule& module) {
-    // Faded: until the fade has run its 63 ticks, and a little for the last release.
-    if (line.fadeAt) return std::min(kMaxRender, *line.fadeAt + kFadeSeconds + kFadedTail);
-    return std::min(kLongestDefaultRender, static_cast<double>(module.walk.PassTicks()) * module_file::kTickSeconds);
-}
-
 int RunRender(const CommandLine& line) {
-    const std::optional<CheckedModule> module = LoadModule(line.files[0]);
+    const std::string& input = line.files[0];
+    const std::optional<CheckedModule> module = LoadModule(input);
     if (!module) return kExitFailed;
+    std::string error;
+    const auto song = SongOf(line, input, *module, error);
+    const auto length = song ? LengthOf(line, *song, false, error) : std::nullopt;
+    if (!length) {
+        std::fprintf(stderr, "hsctool: %s\n", error.c_str());
+        return kExitUsage;
+    }
     const RenderFormat& format = *RenderFormatOf(line.files[1]);
-    if (format.kind == RenderKind::Vgm || format.kind == RenderKind::Dro) return RenderChipFile(line, *module, format);
-    const double seconds = line.seconds.value_or(DefaultLength(line, *module));
+    if (format.kind == RenderKind::Vgm || format.kind == RenderKind::Dro) {
+        return RenderChipFile(line, *module, format, *length);
+    }
+    const double seconds = length->Seconds();
     // SIGINT and SIGTERM end the rendering at the next slice: a file is
     // then left as it was, standard output keeps what it got with the
     // header made right where it can.
@@ -95,21 +97,19 @@ int RunRender(const CommandLine& line) {
         const auto sound = OpenSoundFile(target, format, line.rate.value_or(format.defaultRate), expected);
         app_common::StatusLine progress;
         std::uint64_t rendered = 0;
-        RenderSamples(
-            module->bytes, seconds, CoreNamed(line.opl),
-            [&](std::span<const std::int16_t> samples) {
-                sound->Append(samples);
-                rendered += samples.size();
-                if (progress.Due()) {
-                    char text[80];
-                    const double done = static_cast<double>(rendered) / sim::Opl2::kSampleRate;
-                    std::snprintf(text, sizeof text, "render: %.1f of %.1f s (%.0f%%)", done, seconds,
-                                  100.0 * done / seconds);
-                    progress.Show(text);
-                }
-                return !sound->Failed() && !interrupted();
-            },
-            line.fadeAt);
+        RenderSamples(module->bytes, {length->length, line.fadeAt, line.start}, CoreNamed(line.opl),
+                      [&](std::span<const std::int16_t> samples) {
+                          sound->Append(samples);
+                          rendered += samples.size();
+                          if (progress.Due()) {
+                              char text[80];
+                              const double done = static_cast<double>(rendered) / sim::Opl2::kSampleRate;
+                              std::snprintf(text, sizeof text, "render: %.1f of %.1f s (%.0f%%)", done, seconds,
+                                            100.0 * done / seconds);
+                              progress.Show(text);
+                          }
+                          return !sound->Failed() && !interrupted();
+                      });
         progress.Clear();
         if (const int signal = app_common::InterruptSignal(); signal != 0) {
             const bool toStandardOutput = app_common::IsStandardOutput(target);

@@ -28,10 +28,6 @@ int CheckOutputIsNotInput(const CommandLine& line);
 // stderr, when it cannot be read or is not a playable module.
 std::optional<CheckedModule> LoadModule(const std::string& path);
 
-// How long render plays by default: one pass of the song (at most 600 s),
-// or with --fade-at until the fade has ended.
-double DefaultLength(const CommandLine& line, const CheckedModule& module);
-
 int RunRender(const CommandLine& line);
 int RunPlay(const CommandLine& line);
 int RunTrace(const CommandLine& line);

@@ -9,6 +9,7 @@
 #include "app/common/sound_queue.h"
 #include "app/hsctool/commands.h"
 #include "app/hsctool/playback.h"
+#include "app/hsctool/song_length.h"
 #include "app/lazy/sdl_library.h"
 #include "platform/music/music.h"
 
@@ -45,6 +46,13 @@ int RunPlay(const CommandLine& line) {
     app_common::CatchInterrupts(app_common::OnInterrupt::Stop);
     const std::optional<CheckedModule> module = LoadModule(line.files[0]);
     if (!module) return kExitFailed;
+    std::string error;
+    const auto song = SongOf(line, line.files[0], *module, error);
+    const auto length = song ? LengthOf(line, *song, true, error) : std::nullopt;
+    if (!length) {
+        std::fprintf(stderr, "hsctool: %s\n", error.c_str());
+        return kExitUsage;
+    }
     // SDL is loaded here, for the sound device, and by no other command.
     if (const auto why = app_lazy::LoadSdl()) {
         std::fprintf(stderr, "hsctool: play: no sound device: cannot load SDL: %s\n", why->c_str());
@@ -69,7 +77,10 @@ int RunPlay(const CommandLine& line) {
     const auto interrupted = [] { return app_common::InterruptSignal() != 0; };
 
     RenderSamples(
-        module->bytes, line.seconds.value_or(kForever), line.opl == "fast" ? sim::Opl2::Core::Fast : sim::Opl2::Core::Nuked,
+        module->bytes,
+        {length->endless ? static_cast<sim::Nanoseconds>(kForever * sim::kSecond) : length->length, line.fadeAt,
+         line.start},
+        line.opl == "fast" ? sim::Opl2::Core::Fast : sim::Opl2::Core::Nuked,
         [&](std::span<const std::int16_t> samples) {
             made += samples.size();
             const auto state = platform::CurrentMusicState();
@@ -85,7 +96,7 @@ int RunPlay(const CommandLine& line) {
             show(false);
             return !interrupted();
         },
-        line.fadeAt, kSliceSeconds, /*aheadSeconds=*/0);
+        kSliceSeconds, /*aheadSeconds=*/0);
 
     // Stopped: the sound ends now. Else what is queued plays out.
     if (interrupted()) device.Clear();

@@ -27,23 +27,20 @@ constexpr std::uint32_t kSliceMicroseconds = 1000;
 // Capturing takes nothing between slices: it runs in long ones.
 constexpr sim::Nanoseconds kCaptureSlice = sim::kSecond;
 
-}  // namespace
-
-namespace {
-
-// StartMusic at the machine's present time, then `seconds` of virtual time
-// in slices of at most `slice`, FadeMusic at `fadeAt` seconds; `sliceDone`
-// runs after each slice and ends the playing when it returns false. Then
-// StopMusic.
-void PlayFor(sim::Machine& machine, std::span<const std::uint8_t> module, double seconds,
-             std::optional<double> fadeAt, sim::Nanoseconds slice, const std::function<bool()>& sliceDone) {
+// StartMusic at the machine's present time (and the start position), then
+// the playing's length of virtual time in slices of at most `slice`,
+// FadeMusic at its time; `sliceDone` runs after each slice and ends the
+// playing when it returns false. Then StopMusic.
+void PlayFor(sim::Machine& machine, std::span<const std::uint8_t> module, const Playing& playing,
+             sim::Nanoseconds slice, const std::function<bool()>& sliceDone) {
     platform::sim_target::RunBare(machine, [&] {
         hw::EnableInterrupts();
         const sim::Nanoseconds start = machine.Now();
-        const sim::Nanoseconds end = start + static_cast<sim::Nanoseconds>(seconds * sim::kSecond);
+        const sim::Nanoseconds end = start + playing.length;
         std::optional<sim::Nanoseconds> fadeTime;
-        if (fadeAt) fadeTime = start + static_cast<sim::Nanoseconds>(*fadeAt * sim::kSecond);
+        if (playing.fadeAt) fadeTime = start + static_cast<sim::Nanoseconds>(*playing.fadeAt * sim::kSecond);
         platform::StartMusic(module.data());
+        if (playing.start) platform::SetMusicPosition(static_cast<std::uint8_t>(*playing.start));
         bool more = true;
         while (more && machine.Now() < end) {
             if (fadeTime && machine.Now() >= *fadeTime) {
@@ -62,13 +59,13 @@ void PlayFor(sim::Machine& machine, std::span<const std::uint8_t> module, double
 
 }  // namespace
 
-std::uint64_t RenderSamples(std::span<const std::uint8_t> module, double seconds, sim::Opl2::Core core,
-                            const SampleSink& sink, std::optional<double> fadeAt, double sliceSeconds,
-                            double aheadSeconds) {
+std::uint64_t RenderSamples(std::span<const std::uint8_t> module, const Playing& playing, sim::Opl2::Core core,
+                            const SampleSink& sink, double sliceSeconds, double aheadSeconds) {
     sim::Machine machine(QuietMachine(true, core));
     machine.Opl().KeepLog(false);
     assert(machine.Now() == 0);
-    const auto wanted = static_cast<std::uint64_t>(std::llround(seconds * sim::Opl2::kSampleRate));
+    const auto wanted = static_cast<std::uint64_t>(
+        std::llround(static_cast<double>(playing.length) / sim::kSecond * sim::Opl2::kSampleRate));
     const auto ahead = static_cast<std::uint64_t>(std::llround(aheadSeconds * sim::Opl2::kSampleRate));
     const auto slice = std::max<sim::Nanoseconds>(sim::kMicrosecond, static_cast<sim::Nanoseconds>(
                                                                          sliceSeconds * sim::kSecond));
@@ -80,7 +77,7 @@ std::uint64_t RenderSamples(std::span<const std::uint8_t> module, double seconds
         handed += take;
         more = sink(std::span(made).first(take)) && more;
     };
-    PlayFor(machine, module, seconds, fadeAt, slice, [&] {
+    PlayFor(machine, module, playing, slice, [&] {
         machine.Opl().RunUntil(machine.Now());
         // The samples the synthesis has been asked for (the machine started at 0).
         const std::uint64_t asked = std::min(sim::Opl2::SampleAt(machine.Now()), wanted);
@@ -92,16 +89,16 @@ std::uint64_t RenderSamples(std::span<const std::uint8_t> module, double seconds
     return handed;
 }
 
-ChipWrites CaptureWrites(std::span<const std::uint8_t> module, double seconds, std::optional<double> fadeAt) {
+ChipWrites CaptureWrites(std::span<const std::uint8_t> module, const Playing& playing) {
     sim::Machine machine(QuietMachine(false));
     machine.Opl().KeepLog(false);
     ChipWrites captured;
-    captured.length = static_cast<sim::Nanoseconds>(seconds * sim::kSecond);
+    captured.length = playing.length;
     machine.Opl().OnWrite([&](const sim::Opl2::Write& w) {
         if (w.time < captured.length) captured.writes.push_back(w);
     });
     assert(machine.Now() == 0);
-    PlayFor(machine, module, seconds, fadeAt, kCaptureSlice, [] { return true; });
+    PlayFor(machine, module, playing, kCaptureSlice, [] { return true; });
     return captured;
 }
 

@@ -16,10 +16,17 @@ namespace hsctool {
 // The music component's fade: 63 steps, one a tick.
 inline constexpr double kFadeSeconds = 63 * module_file::kTickSeconds;
 
-// StartMusic, then `seconds` of virtual time: the OPL2 samples (mono),
-// handed to `sink` as they are made; a sink that returns false ends the
-// rendering there (and the music is stopped, the chip silenced). With
-// `fadeAt`, FadeMusic is called that many seconds in.
+// What the music component is asked to play: every command that plays a
+// module plays it this way.
+struct Playing {
+    sim::Nanoseconds length = 0;     // of virtual time from StartMusic
+    std::optional<double> fadeAt{};  // FadeMusic this many seconds in
+    std::optional<int> start{};      // the song position played first (SetMusicPosition), else 0
+};
+
+// StartMusic, then `playing.length` of virtual time: the OPL2 samples
+// (mono), handed to `sink` as they are made; a sink that returns false
+// ends the rendering there (and the music is stopped, the chip silenced).
 //
 // The machine runs in slices of `sliceSeconds` (where the synthesis is
 // cut, so that the samples are the same whatever the rest) and goes on
@@ -29,26 +36,26 @@ inline constexpr double kFadeSeconds = 63 * module_file::kTickSeconds;
 // waits for each slice's samples, so that the sink, which runs inside the
 // machine's run, sees the music component's state
 // (platform::CurrentMusicPlace) as it stood at the end of the samples it
-// gets. Returns the number of samples handed over.
+// gets, and may change it (platform::SetMusicPosition). Returns the number
+// of samples handed over.
 using SampleSink = std::function<bool(std::span<const std::int16_t>)>;
 inline constexpr double kRenderSlice = 0.1;
 inline constexpr double kRenderAhead = 1.0;
-std::uint64_t RenderSamples(std::span<const std::uint8_t> module, double seconds, sim::Opl2::Core core,
-                            const SampleSink& sink, std::optional<double> fadeAt = std::nullopt,
-                            double sliceSeconds = kRenderSlice, double aheadSeconds = kRenderAhead);
+std::uint64_t RenderSamples(std::span<const std::uint8_t> module, const Playing& playing, sim::Opl2::Core core,
+                            const SampleSink& sink, double sliceSeconds = kRenderSlice,
+                            double aheadSeconds = kRenderAhead);
 
 // The register writes of the music and their virtual times, for the files
 // that hold a chip's writes (VGM, DRO): StartMusic at power-on (time 0),
-// so that timer tick n falls at sim::timer::TickTime(n); then `seconds`
-// of virtual time, with FadeMusic as RenderSamples calls it. The writes
-// from `seconds` on (StopMusic's) are left out.
+// so that timer tick n falls at sim::timer::TickTime(n); then
+// `playing.length` of virtual time, as RenderSamples plays it. The writes
+// from then on (StopMusic's) are left out.
 struct ChipWrites {
     std::vector<sim::Opl2::Write> writes;  // in order; time from power-on
-    sim::Nanoseconds length = 0;           // of the whole, `seconds`
+    sim::Nanoseconds length = 0;           // of the whole, the playing's
     std::optional<sim::Nanoseconds> loop;  // where playback goes on after the end; set by the caller
 };
-ChipWrites CaptureWrites(std::span<const std::uint8_t> module, double seconds,
-                         std::optional<double> fadeAt = std::nullopt);
+ChipWrites CaptureWrites(std::span<const std::uint8_t> module, const Playing& playing);
 
 // The register writes of StartMusic (tick 0) and of each of the next
 // `ticks` timer ticks (1..ticks), handed to `sink` tick by tick; a sink

@@ -65,7 +65,12 @@ MusicState CurrentMusicState() {
 
 MusicPlace CurrentMusicPlace() {
     if (!music.playing) return {};
-    return {music.player.position, music.player.row};
+    const hsc::OrderPlace at = hsc::ResolvePosition(music.player.module, music.player.position);
+    return {at.position, at.pattern, music.player.row};
+}
+
+void SetMusicPosition(std::uint8_t position) {
+    if (music.playing) hsc::SeekPlayer(music.player, position);
 }
 
 }  // namespace platform

@@ -53,12 +53,23 @@ void FreeMusic();
 enum class MusicState : std::uint8_t { Idle, Playing, Fading, Faded };
 MusicState CurrentMusicState();
 
-// Where the song is: the song position and row the next row step plays
-// (0 and 0 in Idle), for a player's display.
+// Where the song is, for a player's display: the song position the next
+// row step plays (after the order list's jumps and end marks), its pattern
+// and the row (all 0 in Idle).
 struct MusicPlace {
     std::uint8_t position = 0;
+    std::uint8_t pattern = 0;
     std::uint8_t row = 0;
 };
 MusicPlace CurrentMusicPlace();
+
+// When playing: the next tick plays row 0 of song position `position`
+// (0-49, after its jumps and end marks; from there the song must reach
+// only patterns within the module, which is not checked); the channels,
+// the speed and the fade stay as they are. For a start elsewhere than
+// position 0 (right after StartMusic) or a player's seek. Called between
+// ticks: with the interrupt flag clear, or where the tick handler cannot
+// run meanwhile. In Idle: nothing.
+void SetMusicPosition(std::uint8_t position);
 
 }  // namespace platform

@@ -189,17 +189,10 @@ void PlayCell(Player& p, int c, Cell cell, bool& rowBreak) {
     if (cell.note != kNoNote) PlayNote(p, c, cell.note - kFirstNote);
 }
 
-// The pattern at the current song position, after jumps and the end mark.
-std::uint8_t CurrentPattern(Player& p) {
-    for (;;) {
-        const std::uint8_t entry = OrderEntry(p.module, p.position);
-        if (IsPattern(entry)) return entry;
-        p.position = static_cast<std::uint8_t>(IsJump(entry) ? JumpTarget(entry) : 0);
-    }
-}
-
 void PlayRow(Player& p) {
-    const std::uint8_t pattern = CurrentPattern(p);
+    const OrderPlace at = ResolvePosition(p.module, p.position);
+    p.position = at.position;
+    const std::uint8_t pattern = at.pattern;
     if (p.fadeIn > 0) --p.fadeIn;
     bool rowBreak = false;
     for (int c = 0; c < kChannels; ++c) PlayCell(p, c, CellAt(p.module, pattern, p.row, c), rowBreak);
@@ -210,6 +203,14 @@ void PlayRow(Player& p) {
 }
 
 }  // namespace
+
+OrderPlace ResolvePosition(const std::uint8_t* module, std::uint8_t position) {
+    for (;;) {
+        const std::uint8_t entry = OrderEntry(module, position);
+        if (IsPattern(entry)) return {position, entry};
+        position = static_cast<std::uint8_t>(IsJump(entry) ? JumpTarget(entry) : 0);
+    }
+}
 
 void SilenceChip() {
     for (int c = 0; c < kChannels; ++c) {
@@ -244,6 +245,12 @@ void StepPlayer(Player& player) {
     if (--player.wait != 0) return;
     PlayRow(player);
     player.wait = player.speed;
+}
+
+void SeekPlayer(Player& player, std::uint8_t position) {
+    player.position = position;
+    player.row = 0;
+    player.wait = 1;
 }
 
 void StepFade(Player& player) {

@@ -42,6 +42,19 @@ void StartPlayer(Player& player, const std::uint8_t* module);
 // One timer tick of music: the next row when it is due.
 void StepPlayer(Player& player);
 
+// A song position after the order list's jumps and end marks: the one that
+// plays a pattern, and that pattern. The module's song must reach a
+// pattern from `position`.
+struct OrderPlace {
+    std::uint8_t position = 0;
+    std::uint8_t pattern = 0;
+};
+OrderPlace ResolvePosition(const std::uint8_t* module, std::uint8_t position);
+
+// The next tick plays row 0 of song position `position` (0-49, after its
+// jumps and end marks); the channels, the speed and the fade stay.
+void SeekPlayer(Player& player, std::uint8_t position);
+
 // One fade step: the fade level up by 1 (to 63 at most) and every heard
 // operator's attenuation written again at the new level.
 void StepFade(Player& player);

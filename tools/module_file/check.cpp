@@ -85,6 +85,12 @@ long SongWalk::PassTicks() const {
     return ticks;
 }
 
+long SongWalk::TicksBeforeLoop() const {
+    long ticks = 0;
+    for (int i = 0; i < loopStart; ++i) ticks += pass[static_cast<std::size_t>(i)].ticks;
+    return ticks;
+}
+
 ModuleCheck CheckModule(std::span<const std::uint8_t> bytes) {
     ModuleCheck check;
     if (bytes.size() < hsc::kMinModuleBytes) {
@@ -96,6 +102,13 @@ ModuleCheck CheckModule(std::span<const std::uint8_t> bytes) {
         check.error = TooLargeError(bytes.size());
         return check;
     }
+    check = WalkSong(bytes, 0);
+    if (!check.error.empty()) check.error = "not an HSC module: " + check.error;
+    return check;
+}
+
+ModuleCheck WalkSong(std::span<const std::uint8_t> bytes, int start) {
+    ModuleCheck check;
     // No end mark is needed: a jump may close the loop, and past position
     // 49 the song wraps to 0. The walk below finds the loop either way.
     const std::uint8_t* module = bytes.data();
@@ -103,12 +116,11 @@ ModuleCheck CheckModule(std::span<const std::uint8_t> bytes) {
     std::array<int, hsc::kSongPositions> stepAt;
     stepAt.fill(-1);
     int speed = hsc::kStartSpeed;
-    int position = 0;
+    int position = start;
     for (;;) {
         const Resolved at = Resolve(module, position);
         if (at.position < 0) {
-            check.error = "not an HSC module: song position " + N(position) +
-                          " leads only to jumps and end marks";
+            check.error = "song position " + N(position) + " leads only to jumps and end marks";
             return check;
         }
         if (stepAt[at.position] >= 0) {
@@ -116,8 +128,8 @@ ModuleCheck CheckModule(std::span<const std::uint8_t> bytes) {
             return check;
         }
         if (at.pattern >= patterns) {
-            check.error = "not an HSC module: song position " + N(at.position) + " plays pattern " +
-                          N(at.pattern) + ", but the file holds " + Count(patterns, "pattern", "patterns");
+            check.error = "song position " + N(at.position) + " plays pattern " + N(at.pattern) +
+                          ", but the file holds " + Count(patterns, "pattern", "patterns");
             return check;
         }
         stepAt[at.position] = static_cast<int>(check.walk.pass.size());

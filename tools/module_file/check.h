@@ -26,9 +26,13 @@ struct SongStep {
 };
 
 struct SongWalk {
-    std::vector<SongStep> pass;  // from position 0 until a position repeats
+    std::vector<SongStep> pass;  // from the start (position 0) until a position repeats
     int loopStart = 0;           // index in `pass` where playback goes on after it
     long PassTicks() const;
+    // The ticks of the steps before loopStart: played once only.
+    long TicksBeforeLoop() const;
+    // The song `passes` times: the pass, and the loop again passes - 1 times.
+    long TicksOfPasses(int passes) const { return PassTicks() + (passes - 1) * (PassTicks() - TicksBeforeLoop()); }
 };
 
 struct ModuleCheck {
@@ -37,6 +41,12 @@ struct ModuleCheck {
 };
 
 ModuleCheck CheckModule(std::span<const std::uint8_t> bytes);
+
+// The song's path from song position `start` (0-49) of a module that
+// passed CheckModule, as a player that starts there in its start state
+// plays it; the error when from there the song leads only to jumps and end
+// marks or reaches a pattern beyond the file ("song position 7 plays ...").
+ModuleCheck WalkSong(std::span<const std::uint8_t> bytes, int start);
 
 // The error for a file larger than any module, of `size` bytes if known.
 std::string TooLargeError(std::optional<std::uint64_t> size);
