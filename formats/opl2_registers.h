@@ -133,6 +133,8 @@ public:
     static constexpr ByteField ChFrequencyHigh(int ch) { return {Ch(kKeyBlock, ch), 0, 2}; }
     static constexpr ByteField RhythmMode() { return {kRhythm, 5, 1}; }
     static constexpr ByteField BassDrum() { return {kRhythm, 4, 1}; }
+    static constexpr ByteField SnareDrum() { return {kRhythm, 3, 1}; }
+    static constexpr ByteField TomTom() { return {kRhythm, 2, 1}; }
     static constexpr ByteField TopCymbal() { return {kRhythm, 1, 1}; }
     static constexpr ByteField HiHat() { return {kRhythm, 0, 1}; }
     static constexpr ByteField RhythmDrums() { return {kRhythm, 0, 5}; }  // BD SD TT CY HH

@@ -4,6 +4,7 @@
 // time, the VGM loop at the song's loop point, the length that of one pass.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -234,6 +235,57 @@ TEST_F(HsctoolChipFiles, AStartOrLoopsThatCannotBePlayedAreRefusedWith2) {
     EXPECT_EQ(tooLong.status, 2);
     EXPECT_EQ(tooLong.err, "hsctool: --loops 100: 23904 s of music, more than 3600\n");
     EXPECT_FALSE(std::filesystem::exists(*dir_ / "x.vgm"));
+}
+
+// --mute and --solo: the same writes at the same times, but that the
+// silenced channels' key-on bits (B0h-B8h bit 5; BDh's drums in rhythm
+// mode) never reach the chip.
+TEST_F(HsctoolChipFiles, MutedChannelsAreNeverKeyedOn) {
+    // Notes on channels 0 and 1, then rhythm mode with a drum on 6, 7 and 8.
+    Module module;
+    module.Cell(0, 0, 0, Module::Note(4, 0)).Cell(0, 0, 1, Module::Note(4, 4));
+    module.Cell(0, 2, 0, 0, 0x05);
+    for (int c = 6; c < 9; ++c) module.Cell(0, 4, c, Module::Note(3, 0));
+    const std::string path = *dir_ / "drums.hsc";
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(module.Data()), static_cast<std::streamsize>(module.Bytes().size()));
+    ASSERT_EQ(Render(path, "@/all.vgm", {"--seconds", "1"}).status, 0);
+    const auto all = test_support::ReadVgm(*dir_ / "all.vgm").writes;
+
+    struct Case {
+        std::vector<std::string> option;
+        std::vector<int> silent;  // channels
+    };
+    for (const Case& c : {Case{{"--mute", "0"}, {0}}, Case{{"--mute", "1,7-8"}, {1, 7, 8}},
+                          Case{{"--solo", "6"}, {0, 1, 2, 3, 4, 5, 7, 8}},
+                          Case{{"--solo", "0-1", "--mute", "1"}, {1, 2, 3, 4, 5, 6, 7, 8}}}) {
+        SCOPED_TRACE(c.option[0] + " " + c.option[1]);
+        std::vector<std::string> more = {"--seconds", "1"};
+        more.insert(more.end(), c.option.begin(), c.option.end());
+        ASSERT_EQ(Render(path, "@/muted.vgm", more).status, 0);
+        const auto muted = test_support::ReadVgm(*dir_ / "muted.vgm").writes;
+        ASSERT_EQ(muted.size(), all.size());
+        const std::uint8_t drumsOf[9] = {0, 0, 0, 0, 0, 0, 0x10, 0x09, 0x06};
+        std::uint8_t keyOn = 0x20, drums = 0;
+        for (const int ch : c.silent) drums |= drumsOf[ch];
+        bool keyedSilent = false;
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            ASSERT_EQ(muted[i].reg, all[i].reg);
+            ASSERT_EQ(muted[i].sample, all[i].sample);
+            std::uint8_t cleared = 0;
+            const int ch = all[i].reg - 0xB0;
+            if (ch >= 0 && ch < 9 && std::ranges::find(c.silent, ch) != c.silent.end()) cleared = keyOn;
+            if (all[i].reg == 0xBD) cleared = drums;
+            keyedSilent |= (all[i].value & cleared) != 0;
+            EXPECT_EQ(muted[i].value, all[i].value & ~cleared) << "write " << i << " to " << int(all[i].reg);
+        }
+        EXPECT_TRUE(keyedSilent) << "the song keys a silenced channel on";
+    }
+    for (const char* bad : {"9", "2-1", "", "0,,1", "0 1"}) {
+        const Result r = Render(path, "@/x.vgm", {"--mute", bad});
+        EXPECT_EQ(r.status, 2) << bad;
+        EXPECT_TRUE(r.err.starts_with("hsctool: --mute: expected channels 0-8")) << r.err;
+    }
 }
 
 TEST_F(HsctoolChipFiles, AGivenLengthOrAFadeHasNoLoop) {

@@ -248,6 +248,8 @@ TEST_F(Hsctool, RenderWritesMonoWavOfTheRequestedLength) {
     int loud = 0;
     for (std::size_t i = 44; i + 1 < bytes.size(); i += 2) loud += static_cast<std::int16_t>(u16(i)) != 0;
     EXPECT_GT(loud, 1000) << "the note sounds";
+    ASSERT_EQ(Run({"render", Path("m.hsc"), wav, "--seconds", "0.5", "--opl", "fast", "--mute", "0"}).status, 0);
+    EXPECT_EQ(Read(wav).find_first_not_of('\0', 44), std::string::npos) << "its channel muted: silence";
 
     // Whole passes by default: 64 rows of 2 ticks from tick 1, to the tick
     // that plays the first row again.

@@ -17,7 +17,7 @@ namespace hsctool {
 int RenderChipFile(const CommandLine& line, const module_file::CheckedModule& module, const RenderFormat& format,
                    const SongLength& length) {
     const std::string& path = line.files[1];
-    ChipWrites chip = CaptureWrites(module.bytes, {length.length, line.fadeAt, line.start});
+    ChipWrites chip = CaptureWrites(module.bytes, {length.length, line.fadeAt, line.start, line.muted});
     // The DRO format holds no loop.
     if (format.kind == RenderKind::Vgm) chip.loop = length.loop;
     try {

@@ -35,6 +35,11 @@ constexpr Option kOptions[] = {
      "the positions), the player otherwise as at its start; one pass\n"
      "then goes from POS until a position repeats"},
     {"--seconds", "S", "the length of music in seconds (above 0, at most 3600)"},
+    {"--mute", "CH",
+     "keep channels CH from sounding (their key-on bits cleared on\n"
+     "the chip): a list of channels 0-8 as info numbers them, and\n"
+     "ranges, such as 0,2-4"},
+    {"--solo", "CH", "keep all but channels CH from sounding (with --mute: less those)"},
     {"--fade-at", "S",
      "start the music component's fade (63 ticks, 3.5 s) at S\n"
      "seconds, so that the music ends faded instead of cut"},
@@ -61,11 +66,12 @@ struct Command {
 
 const std::vector<Command>& Commands() {
     static const std::vector<Command> kCommands = {
-        {"play", "FILE.hsc", 1, 1, {"--loops", "--start", "--seconds", "--fade-at", "--opl"},
+        {"play", "FILE.hsc", 1, 1, {"--loops", "--start", "--seconds", "--fade-at", "--mute", "--solo", "--opl"},
          "play the module through the sound device in real time, showing the\n"
          "song position, row and time; Ctrl-C stops it with the chip silenced.\n"
          "Default: until stopped."},
-        {"render", "FILE.hsc OUT", 2, 2, {"--loops", "--start", "--seconds", "--fade-at", "--rate", "--opl"},
+        {"render", "FILE.hsc OUT", 2, 2,
+         {"--loops", "--start", "--seconds", "--fade-at", "--mute", "--solo", "--rate", "--opl"},
          "play the module and write the OPL2 output, in the format OUT's\n"
          "extension names: .wav (16 bit, 49716 Hz), .flac (49716 Hz), .ogg\n"
          "(Vorbis), .opus, .mp3 (48000 Hz), all mono; or the chip's register\n"
@@ -183,6 +189,10 @@ std::optional<std::string> SetOption(CommandLine& line, std::string_view name, c
     } else if (name == "--loops") {
         line.loops = ParseWhole(value, 1, kMaxLoops);
         if (!line.loops) return "expected a whole number from 1 to 100, not '" + value + "'";
+    } else if (name == "--mute" || name == "--solo") {
+        const auto channels = ParseChannels(value);
+        if (!channels) return "expected channels 0-8 and ranges such as 0,2-4, not '" + value + "'";
+        line.muted |= name == "--mute" ? *channels : ~*channels;
     } else if (name == "--start") {
         line.start = ParseWhole(value, 0, formats::hsc::kSongPositions - 1);
         if (!line.start) return "expected a song position from 0 to 49, not '" + value + "'";

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <optional>
+
+#include "app/hsctool/channel_mute.h"
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@ struct CommandLine {
     std::optional<int> rate;        // --rate HZ
     std::optional<int> loops;       // --loops N
     std::optional<int> start;       // --start POS
+    Channels muted;                 // --mute CH, all but --solo CH
     bool help = false;              // --help, -h, help [COMMAND]: `command`'s help
     bool version = false;
 };

@@ -97,7 +97,7 @@ int RunRender(const CommandLine& line) {
         const auto sound = OpenSoundFile(target, format, line.rate.value_or(format.defaultRate), expected);
         app_common::StatusLine progress;
         std::uint64_t rendered = 0;
-        RenderSamples(module->bytes, {length->length, line.fadeAt, line.start}, CoreNamed(line.opl),
+        RenderSamples(module->bytes, {length->length, line.fadeAt, line.start, line.muted}, CoreNamed(line.opl),
                       [&](std::span<const std::int16_t> samples) {
                           sound->Append(samples);
                           rendered += samples.size();

@@ -79,7 +79,7 @@ int RunPlay(const CommandLine& line) {
     RenderSamples(
         module->bytes,
         {length->endless ? static_cast<sim::Nanoseconds>(kForever * sim::kSecond) : length->length, line.fadeAt,
-         line.start},
+         line.start, line.muted},
         line.opl == "fast" ? sim::Opl2::Core::Fast : sim::Opl2::Core::Nuked,
         [&](std::span<const std::int16_t> samples) {
             made += samples.size();

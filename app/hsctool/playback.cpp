@@ -27,6 +27,14 @@ constexpr std::uint32_t kSliceMicroseconds = 1000;
 // Capturing takes nothing between slices: it runs in long ones.
 constexpr sim::Nanoseconds kCaptureSlice = sim::kSecond;
 
+// The machine for `playing`: its muted channels kept silent on the chip.
+void Prepare(sim::Machine& machine, const Playing& playing) {
+    machine.Opl().KeepLog(false);
+    if (playing.muted.none()) return;
+    machine.Opl().FilterWrites(
+        [muted = playing.muted](std::uint8_t reg, std::uint8_t value) { return MutedWrite(reg, value, muted); });
+}
+
 // StartMusic at the machine's present time (and the start position), then
 // the playing's length of virtual time in slices of at most `slice`,
 // FadeMusic at its time; `sliceDone` runs after each slice and ends the
@@ -62,7 +70,7 @@ void PlayFor(sim::Machine& machine, std::span<const std::uint8_t> module, const 
 std::uint64_t RenderSamples(std::span<const std::uint8_t> module, const Playing& playing, sim::Opl2::Core core,
                             const SampleSink& sink, double sliceSeconds, double aheadSeconds) {
     sim::Machine machine(QuietMachine(true, core));
-    machine.Opl().KeepLog(false);
+    Prepare(machine, playing);
     assert(machine.Now() == 0);
     const auto wanted = static_cast<std::uint64_t>(
         std::llround(static_cast<double>(playing.length) / sim::kSecond * sim::Opl2::kSampleRate));
@@ -91,7 +99,7 @@ std::uint64_t RenderSamples(std::span<const std::uint8_t> module, const Playing&
 
 ChipWrites CaptureWrites(std::span<const std::uint8_t> module, const Playing& playing) {
     sim::Machine machine(QuietMachine(false));
-    machine.Opl().KeepLog(false);
+    Prepare(machine, playing);
     ChipWrites captured;
     captured.length = playing.length;
     machine.Opl().OnWrite([&](const sim::Opl2::Write& w) {

@@ -8,6 +8,7 @@
 #include <span>
 #include <vector>
 
+#include "app/hsctool/channel_mute.h"
 #include "sim/opl2/opl2.h"
 #include "tools/module_file/check.h"
 
@@ -22,6 +23,7 @@ struct Playing {
     sim::Nanoseconds length = 0;     // of virtual time from StartMusic
     std::optional<double> fadeAt{};  // FadeMusic this many seconds in
     std::optional<int> start{};      // the song position played first (SetMusicPosition), else 0
+    Channels muted{};                // kept from sounding (channel_mute.h)
 };
 
 // StartMusic, then `playing.length` of virtual time: the OPL2 samples

@@ -19,6 +19,7 @@ struct Opl2::Impl {
     std::vector<Write> log;
     bool keepLog = true;
     std::function<void(const Write&)> sink;
+    std::function<std::uint8_t(std::uint8_t, std::uint8_t)> filter;
     Opl2Timers timers;
     Opl2Feed feed;
     std::optional<Opl2Renderer> renderer;  // absent without synthesis
@@ -47,6 +48,7 @@ void Opl2::WriteIndex(Nanoseconds now, std::uint8_t index) {
     Impl& m = *impl_;
     const Nanoseconds t = m.At(now);
     const std::uint8_t reg = m.index;
+    if (m.filter) value = m.filter(reg, value);
     const Write write{t, reg, value};
     if (m.keepLog) m.log.push_back(write);
     m.regs[reg] = value;
@@ -88,6 +90,10 @@ void Opl2::KeepLog(bool keep) {
 }
 
 void Opl2::OnWrite(std::function<void(const Write&)> sink) { impl_->sink = std::move(sink); }
+
+void Opl2::FilterWrites(std::function<std::uint8_t(std::uint8_t reg, std::uint8_t value)> filter) {
+    impl_->filter = std::move(filter);
+}
 
 std::uint8_t Opl2::Register(std::uint8_t reg) const { return impl_->regs[reg]; }
 

@@ -90,6 +90,11 @@ public:
     // and the synthesis have taken it); it must not call back into the
     // machine.
     void OnWrite(std::function<void(const Write&)> sink);
+    // The value each data write stores instead of the one written, from
+    // the register and the written value: the log, the registers, the
+    // synthesis and OnWrite all see it (a host's channel mute, for
+    // example). It must not call back into the machine.
+    void FilterWrites(std::function<std::uint8_t(std::uint8_t reg, std::uint8_t value)> filter);
     std::uint8_t Register(std::uint8_t reg) const;  // last value written
     const Opl2RegisterFile& RegisterFile() const;
     // No channel keyed on and no rhythm drum set: no note is playing (a
