@@ -306,6 +306,56 @@ TEST_F(HsctoolOutput, AnInterruptedRenderLeavesAWholeWavOnStandardOutputAndTheFi
     }
 }
 
+// render A B -o DIR: one file in DIR for each input, named after it, in
+// --format's format; nothing written when an input or an output is wrong.
+TEST_F(HsctoolOutput, RenderIntoAFolderWritesOneFileForEachInput) {
+    Module other;
+    other.Cell(0, 0, 0, Module::Note(3, 2));
+    Save(dir_ / "two.hsc", other.Bytes());
+    for (const char* single : {"ok", "two"}) {
+        const Result r = RunHsctool(dir_, {"render", std::string("@/") + single + ".hsc",
+                                           std::string("@/out/") + single + ".wav", "--seconds", "0.5"});
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+    const Result r = RunHsctool(dir_, {"render", "@/ok.hsc", "@/two.hsc", "-o", "@/made/sub", "--seconds", "0.5"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(Entries(dir_.Path() / "made/sub"), (std::vector<std::string>{"ok.wav", "two.wav"}));
+    EXPECT_EQ(ReadFile(dir_ / "made/sub/ok.wav"), ReadFile(dir_ / "out/ok.wav"));
+    EXPECT_EQ(ReadFile(dir_ / "made/sub/two.wav"), ReadFile(dir_ / "out/two.wav"));
+    const Result vgm = RunHsctool(dir_, {"render", "@/ok.hsc", "-o", "@/made", "--format", "VGM"});
+    ASSERT_EQ(vgm.status, 0) << vgm.err;
+    EXPECT_TRUE(ReadFile(dir_ / "made/ok.vgm").starts_with("Vgm "));
+
+    Save(dir_ / "out/ok.hsc", SmallModule());
+    Save(dir_ / "out/song.wav", SmallModule());  // a module of an odd name
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"@/ok.hsc", "@/out/ok.hsc", "-o", "@/new"}, 2,
+         "@/ok.hsc and @/out/ok.hsc: both would render to @/new/ok.wav"},
+        {{"@/out/song.wav", "-o", "@/out"}, 2,
+         "the output of @/out/song.wav @/out/song.wav: the same file as the input FILE.hsc @/out/song.wav"},
+        {{"@/ok.hsc", "-o", "@/ok.hsc"}, 2, "-o @/ok.hsc: Not a directory"},
+        {{"@/ok.hsc", "-o", "@/new", "--format", "aiff"}, 2, "--format: expected one of .wav, .flac"},
+        {{"@/ok.hsc", "@/out/o.wav", "--format", "flac"}, 2, "--format: only with -o"},
+        {{"-o", "@/new"}, 2, "render -o: takes FILE.hsc..., got 0 file arguments"},
+        {{"@/ok.hsc", "@/missing.hsc", "-o", "@/new"}, 1, "cannot read @/missing.hsc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(test_support::CommandLine(c.args));
+        std::vector<std::string> args = {"render"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Result refused = RunHsctool(dir_, args);
+        EXPECT_EQ(refused.status, c.status) << refused.err;
+        EXPECT_TRUE(refused.err.starts_with("hsctool: " + Expand(c.message, dir_))) << refused.err;
+        EXPECT_FALSE(std::filesystem::exists(dir_.Path() / "new")) << "the folder is made once all is checked";
+    }
+    EXPECT_EQ(Entries(dir_.Path() / "out"), (std::vector<std::string>{"ok.hsc", "ok.wav", "song.wav", "two.wav"}));
+}
+
 // ---- Render: standard output, the fade, progress -----------------------------
 
 std::vector<std::int16_t> Samples(const std::string& wav) {

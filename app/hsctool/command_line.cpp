@@ -47,6 +47,10 @@ constexpr Option kOptions[] = {
      "resample the sound, 8000 to 192000 Hz; Opus takes 8000,\n"
      "12000, 16000, 24000 and 48000, MP3 the MPEG rates from 8000\n"
      "to 48000"},
+    {"-o", "DIR",
+     "render every FILE.hsc into the folder DIR (made when missing),\n"
+     "each as DIR/NAME.EXT, NAME its file's name without .hsc"},
+    {"--format", "EXT", "with -o: wav (the default), flac, ogg, opus, mp3, vgm or dro"},
     {"--opl", "nuked|fast", "the OPL2 emulator core: nuked (accurate, the default)\nor fast"},
     {"--ticks", "N", "timer ticks to trace after StartMusic (default 64)"},
 };
@@ -58,6 +62,7 @@ constexpr Option kVersionOption = {"--version", "", "name, version and the OPL2 
 struct Command {
     std::string_view name;
     std::string_view arguments;  // as the usage names them
+    std::string_view otherUsage;  // a second form, or empty
     int minFiles;
     int maxFiles;
     std::vector<std::string_view> options;
@@ -66,12 +71,12 @@ struct Command {
 
 const std::vector<Command>& Commands() {
     static const std::vector<Command> kCommands = {
-        {"play", "FILE.hsc", 1, 1, {"--loops", "--start", "--seconds", "--fade-at", "--mute", "--solo", "--opl"},
+        {"play", "FILE.hsc", {}, 1, 1, {"--loops", "--start", "--seconds", "--fade-at", "--mute", "--solo", "--opl"},
          "play the module through the sound device in real time, showing the\n"
          "song position, row and time; Ctrl-C stops it with the chip silenced.\n"
          "Default: until stopped."},
-        {"render", "FILE.hsc OUT", 2, 2,
-         {"--loops", "--start", "--seconds", "--fade-at", "--mute", "--solo", "--rate", "--opl"},
+        {"render", "FILE.hsc OUT", "FILE.hsc... -o DIR [--format EXT]", 2, 2,
+         {"--loops", "--start", "--seconds", "--fade-at", "--mute", "--solo", "--rate", "-o", "--format", "--opl"},
          "play the module and write the OPL2 output, in the format OUT's\n"
          "extension names: .wav (16 bit, 49716 Hz), .flac (49716 Hz), .ogg\n"
          "(Vorbis), .opus, .mp3 (48000 Hz), all mono; or the chip's register\n"
@@ -79,22 +84,25 @@ const std::vector<Command>& Commands() {
          "OUT - is WAV on standard output. Default length: one pass of the\n"
          "song, from position 0 until a position repeats (at most 600 s), or\n"
          "with --fade-at until the fade has ended; a VGM file of one pass\n"
-         "loops to where the song repeats. Shows its progress on a terminal."},
-        {"trace", "FILE.hsc", 1, 1, {"--ticks"},
+         "loops to where the song repeats. Shows its progress on a terminal.\n"
+         "With -o DIR, each FILE.hsc into DIR, in the format --format names;\n"
+         "every input is read and every output checked before the first is\n"
+         "written, and two inputs of one name (a/x.hsc, b/x.hsc) are refused."},
+        {"trace", "FILE.hsc", {}, 1, 1, {"--ticks"},
          "print the register writes: 'tick 0' and those of StartMusic, then\n"
          "'tick K' and those of the K-th timer tick, one 'RR VV' (hex) a line."},
-        {"build", "SCORE OUT.hsc", 2, 2, {}, "build a module from a text score"},
-        {"dump", "FILE.hsc", 1, 1, {}, "print a module as a text score"},
-        {"info", "FILE.hsc...", 1, kAnyNumber, {},
+        {"build", "SCORE OUT.hsc", {}, 2, 2, {}, "build a module from a text score"},
+        {"dump", "FILE.hsc", {}, 1, 1, {}, "print a module as a text score"},
+        {"info", "FILE.hsc...", {}, 1, kAnyNumber, {},
          "size, patterns, order list (as dump prints it), and which\n"
          "patterns, channels and instruments the song uses; of several\n"
          "files each after a line 'file: FILE.hsc', with a blank line\n"
          "between them"},
-        {"bench", "FILE.hsc", 1, 1, {"--seconds"},
+        {"bench", "FILE.hsc", {}, 1, 1, {"--seconds"},
          "seconds of music rendered per second of wall time with each core\n"
          "(of 60 s of music unless --seconds says otherwise), and the tick\n"
          "handler's OPL writes and host time per tick"},
-        {"help", "[COMMAND]", 0, 1, {}, "this text, or COMMAND's own"},
+        {"help", "[COMMAND]", {}, 0, 1, {}, "this text, or COMMAND's own"},
     };
     return kCommands;
 }
@@ -147,9 +155,8 @@ std::string OptionHelp(const Option& option) {
     return tag + text.substr(tag.size());
 }
 
-std::string Usage(const Command& command) {
-    return std::string(command.name) + " " + std::string(command.arguments) +
-           (command.options.empty() ? "" : " [OPTIONS]");
+std::string Usage(const Command& command, std::string_view arguments) {
+    return std::string(command.name) + " " + std::string(arguments) + (command.options.empty() ? "" : " [OPTIONS]");
 }
 
 bool ParseNumber(const std::string& text, double& value) {
@@ -193,6 +200,13 @@ std::optional<std::string> SetOption(CommandLine& line, std::string_view name, c
         const auto channels = ParseChannels(value);
         if (!channels) return "expected channels 0-8 and ranges such as 0,2-4, not '" + value + "'";
         line.muted |= name == "--mute" ? *channels : ~*channels;
+    } else if (name == "-o") {
+        if (value.empty()) return std::string("expected a folder");
+        line.outputDir = value;
+    } else if (name == "--format") {
+        const RenderFormat* format = RenderFormatNamed(value);
+        if (format == nullptr) return "expected one of " + RenderExtensions() + ", not '" + value + "'";
+        line.format = std::string(format->extension);
     } else if (name == "--start") {
         line.start = ParseWhole(value, 0, formats::hsc::kSongPositions - 1);
         if (!line.start) return "expected a song position from 0 to 49, not '" + value + "'";
@@ -235,7 +249,9 @@ std::optional<CommandLine> ParseHelp(std::span<const std::string> args, std::str
 std::string HelpText(const std::string& name) {
     const Command* command = FindCommand(name);
     if (command != nullptr && command->name != "help") {
-        std::string text = "usage: hsctool " + Usage(*command) + "\n\n";
+        std::string text = "usage: hsctool " + Usage(*command, command->arguments) + "\n";
+        if (!command->otherUsage.empty()) text += "       hsctool " + Usage(*command, command->otherUsage) + "\n";
+        text += "\n";
         std::string description(command->text);
         description[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(description[0])));
         text += description + (description.ends_with(".") ? "\n" : ".\n");
@@ -245,7 +261,7 @@ std::string HelpText(const std::string& name) {
     }
     std::string text = "usage: hsctool COMMAND ARGS [OPTIONS]\n       hsctool help [COMMAND]\n\n";
     text += std::string(kIntroduction) + "\nCommands:\n";
-    for (const Command& c : Commands()) text += "  " + Usage(c) + "\n" + Indented(c.text, 6);
+    for (const Command& c : Commands()) text += "  " + Usage(c, c.arguments) + "\n" + Indented(c.text, 6);
     text += "\nOptions:\n";
     for (const Option& option : kOptions) text += OptionHelp(option);
     text += OptionHelp(kVersionOption) + OptionHelp(kHelpOption);
@@ -314,7 +330,11 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
         return std::nullopt;
     }
     const int files = static_cast<int>(line.files.size());
-    if (files < command->minFiles || files > command->maxFiles) {
+    if (line.outputDir && files == 0) {
+        error = line.command + " -o: takes FILE.hsc..., got 0 file arguments";
+        return std::nullopt;
+    }
+    if (!line.outputDir && (files < command->minFiles || files > command->maxFiles)) {
         error = line.command + ": takes " + std::string(command->arguments) + ", got " + std::to_string(files) +
                 (files == 1 ? " file argument" : " file arguments");
         return std::nullopt;
@@ -324,6 +344,10 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
             error = std::string(name) + ": not taken by " + line.command;
             return std::nullopt;
         }
+    }
+    if (line.format && !line.outputDir) {
+        error = "--format: only with -o (OUT's extension names its format)";
+        return std::nullopt;
     }
     if (line.loops && line.seconds) {
         error = "--loops and --seconds: give one length, not both";

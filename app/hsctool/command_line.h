@@ -21,6 +21,8 @@ struct CommandLine {
     std::optional<int> loops;       // --loops N
     std::optional<int> start;       // --start POS
     Channels muted;                 // --mute CH, all but --solo CH
+    std::optional<std::string> outputDir;  // -o DIR: render's files are all inputs
+    std::optional<std::string> format;     // --format EXT, with -o: ".flac"
     bool help = false;              // --help, -h, help [COMMAND]: `command`'s help
     bool version = false;
 };

@@ -9,11 +9,7 @@
 #include "app/common/process.h"
 #include "app/common/progress.h"
 #include "app/common/same_file.h"
-#include "app/hsctool/chip_render.h"
-#include "app/hsctool/render_format.h"
-#include "app/hsctool/sound_file.h"
 #include "app/hsctool/playback.h"
-#include "app/hsctool/song_length.h"
 #include "app/hsctool/text_out.h"
 #include "tools/module_file/describe.h"
 #include "tools/score/score.h"
@@ -23,16 +19,16 @@ namespace {
 
 constexpr int kDefaultTraceTicks = 64;
 
-sim::Opl2::Core CoreNamed(const std::string& name) {
-    return name == "fast" ? sim::Opl2::Core::Fast : sim::Opl2::Core::Nuked;
-}
-
 int Failed(const char* error) {
     std::fprintf(stderr, "hsctool: %s\n", error);
     return kExitFailed;
 }
 
 }  // namespace
+
+sim::Opl2::Core CoreNamed(const std::string& name) {
+    return name == "fast" ? sim::Opl2::Core::Fast : sim::Opl2::Core::Nuked;
+}
 
 int CheckOutput(const std::string& path) {
     if (const auto why = app_common::WhyNotWritable(path)) {
@@ -45,6 +41,7 @@ int CheckOutput(const std::string& path) {
 int CheckOutputIsNotInput(const CommandLine& line) {
     const std::string& c = line.command;
     if (c == "play") return kExitDone;
+    if (c == "render") return CheckRenderOutputs(line);
     // render and build write their OUT file; the others print to standard output.
     const bool writesFile = c == "render" || c == "build";
     std::vector<app_common::NamedFile> inputs;
@@ -68,62 +65,6 @@ std::optional<CheckedModule> LoadModule(const std::string& path) {
         return std::nullopt;
     }
     return std::move(loaded.module);
-}
-
-int RunRender(const CommandLine& line) {
-    const std::string& input = line.files[0];
-    const std::optional<CheckedModule> module = LoadModule(input);
-    if (!module) return kExitFailed;
-    std::string error;
-    const auto song = SongOf(line, input, *module, error);
-    const auto length = song ? LengthOf(line, *song, false, error) : std::nullopt;
-    if (!length) {
-        std::fprintf(stderr, "hsctool: %s\n", error.c_str());
-        return kExitUsage;
-    }
-    const RenderFormat& format = *RenderFormatOf(line.files[1]);
-    if (format.kind == RenderKind::Vgm || format.kind == RenderKind::Dro) {
-        return RenderChipFile(line, *module, format, *length);
-    }
-    const double seconds = length->Seconds();
-    // SIGINT and SIGTERM end the rendering at the next slice: a file is
-    // then left as it was, standard output keeps what it got with the
-    // header made right where it can.
-    app_common::CatchInterrupts(app_common::OnInterrupt::Stop);
-    const auto interrupted = [] { return app_common::InterruptSignal() != 0; };
-    const std::string& target = line.files[1];
-    try {
-        const auto expected = static_cast<std::uint64_t>(std::llround(seconds * sim::Opl2::kSampleRate));
-        const auto sound = OpenSoundFile(target, format, line.rate.value_or(format.defaultRate), expected);
-        app_common::StatusLine progress;
-        std::uint64_t rendered = 0;
-        RenderSamples(module->bytes, {length->length, line.fadeAt, line.start, line.muted}, CoreNamed(line.opl),
-                      [&](std::span<const std::int16_t> samples) {
-                          sound->Append(samples);
-                          rendered += samples.size();
-                          if (progress.Due()) {
-                              char text[80];
-                              const double done = static_cast<double>(rendered) / sim::Opl2::kSampleRate;
-                              std::snprintf(text, sizeof text, "render: %.1f of %.1f s (%.0f%%)", done, seconds,
-                                            100.0 * done / seconds);
-                              progress.Show(text);
-                          }
-                          return !sound->Failed() && !interrupted();
-                      });
-        progress.Clear();
-        if (const int signal = app_common::InterruptSignal(); signal != 0) {
-            const bool toStandardOutput = app_common::IsStandardOutput(target);
-            if (toStandardOutput) sound->CloseCut();
-            std::fprintf(stderr, "hsctool: render: stopped by %s after %.1f s; %s\n", strsignal(signal),
-                         static_cast<double>(rendered) / sim::Opl2::kSampleRate,
-                         toStandardOutput ? "standard output holds that much" : (target + " not written").c_str());
-            return 128 + signal;
-        }
-        sound->Close();
-    } catch (const std::runtime_error& e) {
-        return Failed(e.what());
-    }
-    return kExitDone;
 }
 
 int RunTrace(const CommandLine& line) {

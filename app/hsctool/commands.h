@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/hsctool/command_line.h"
+#include "sim/opl2/opl2.h"
 #include "tools/module_file/load.h"
 
 namespace hsctool {
@@ -23,6 +24,20 @@ int CheckOutput(const std::string& path);
 // standard output it prints to) is its input file (exit 2, both named on
 // stderr, when it is).
 int CheckOutputIsNotInput(const CommandLine& line);
+
+// A module file and the file render makes of it.
+struct RenderTarget {
+    std::string input;
+    std::string output;
+};
+
+// Before any work: whether render's outputs can be written, are none of
+// its inputs and not two of one name, and are of a format it writes (exit
+// 2, the reason on stderr, when not).
+int CheckRenderOutputs(const CommandLine& line);
+
+// The core --opl names.
+sim::Opl2::Core CoreNamed(const std::string& name);
 
 // The module file `path`, read and checked; nullopt, with the reason on
 // stderr, when it cannot be read or is not a playable module.

@@ -8,7 +8,6 @@
 #include "app/common/version.h"
 #include "app/hsctool/command_line.h"
 #include "app/hsctool/commands.h"
-#include "app/hsctool/render_format.h"
 #include "app/hsctool/text_out.h"
 
 int main(int argc, char** argv) {
@@ -29,16 +28,10 @@ int main(int argc, char** argv) {
         return out.Finish();
     }
     const std::string& c = line->command;
-    if (c == "render" || c == "build") {
+    if (c == "build") {
         if (const int status = CheckOutput(line->files[1]); status != kExitDone) return status;
     }
     if (const int status = CheckOutputIsNotInput(*line); status != kExitDone) return status;
-    if (c == "render") {
-        if (const auto why = WhyNotRendered(line->files[1], line->rate)) {
-            std::fprintf(stderr, "hsctool: %s (see hsctool --help)\n", why->c_str());
-            return kExitUsage;
-        }
-    }
     if (c == "render") return RunRender(*line);
     if (c == "play") return RunPlay(*line);
     if (c == "trace") return RunTrace(*line);

@@ -41,10 +41,16 @@ std::string RateList(std::span<const int> rates) {
 
 }  // namespace
 
+const RenderFormat* RenderFormatNamed(std::string_view extension) {
+    std::string name = Lower(std::string(extension));
+    if (!name.starts_with(".")) name.insert(0, ".");
+    const auto found = std::ranges::find(kFormats, name, &RenderFormat::extension);
+    return found != kFormats.end() ? &*found : nullptr;
+}
+
 const RenderFormat* RenderFormatOf(const std::string& path) {
-    const std::string extension = Lower(std::filesystem::path(path).extension().string());
-    const auto found = std::ranges::find(kFormats, extension, &RenderFormat::extension);
-    if (found != kFormats.end()) return &*found;
+    const std::string extension = std::filesystem::path(path).extension().string();
+    if (const RenderFormat* named = extension.empty() ? nullptr : RenderFormatNamed(extension)) return named;
     std::error_code error;
     const auto status = std::filesystem::status(path, error);
     const bool stream = !error && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) &&
@@ -68,7 +74,10 @@ std::optional<std::string> WhyNotRendered(const std::string& path, std::optional
 
 std::string RenderExtensions() {
     std::string text;
-    for (const RenderFormat& f : kFormats) text += (text.empty() ? "" : ", ") + std::string(f.extension);
+    for (const RenderFormat& f : kFormats) {
+        if (!text.empty()) text += ", ";
+        text += f.extension;
+    }
     return text;
 }
 

@@ -40,6 +40,9 @@ inline constexpr int kMaxRate = 192000;
 // regular file or folder (a device, a FIFO) take WAV; anything else null.
 const RenderFormat* RenderFormatOf(const std::string& path);
 
+// The format of the extension `extension` (".flac" or "flac", any case), or null.
+const RenderFormat* RenderFormatNamed(std::string_view extension);
+
 // Why `hsctool render` cannot write `path` at `rate` (a usage error), or
 // nullopt.
 std::optional<std::string> WhyNotRendered(const std::string& path, std::optional<int> rate);
