@@ -423,13 +423,65 @@ TEST_F(HsctoolOutput, PlayShowsWhereTheSongIsOnATerminalAndNeedsASoundDevice) {
                                              {"play", "ok.hsc", "--seconds", "0.3", "--fade-at", "0.1"},
                                              {.environment = {"SDL_AUDIODRIVER=dummy"}});
     EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_NE(r.out.find("\rposition  0  row  0  0:00.0\x1b[K"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\rposition  0  pattern  0  row  0  0:00.0 / 0:00.3\x1b[K"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("  fading"), std::string::npos) << r.out;
-    EXPECT_TRUE(r.out.ends_with("0:00.3  fading\x1b[K\r\n")) << r.out;  // the last state stays
+    EXPECT_TRUE(r.out.ends_with("0:00.3 / 0:00.3  fading\x1b[K\r\n")) << r.out;  // the last state stays
 
     const Result none = RunHsctool(dir_, {"play", "@/ok.hsc"}, {.environment = {"SDL_AUDIODRIVER=no-such-driver"}});
     EXPECT_EQ(none.status, 1);
     EXPECT_NE(none.err.find("hsctool: play: no sound device"), std::string::npos) << none.err;
+
+    // A list, each after the other; without a terminal there are no keys, and it says so.
+    const Result list = RunHsctool(dir_, {"play", "@/ok.hsc", "@/ok.hsc", "--seconds", "0.1"},
+                                   {.environment = {"SDL_AUDIODRIVER=dummy"}});
+    EXPECT_EQ(list.status, 0) << list.err;
+    EXPECT_EQ(list.err, "hsctool: play: standard input is not a terminal: no keys (Ctrl-C stops)\n");
+}
+
+// The keys of play, typed on its terminal one after the other: each is
+// shown before the next is taken.
+TEST_F(HsctoolOutput, PlayKeysPauseSeekAndMoveThroughTheList) {
+    Save(dir_ / "two.hsc", Module(2).Order({0, 1, 0xFF}).Bytes());
+    test_support::Process play({.argv = {app_test::kHsctool.string(), "play", "two.hsc", "ok.hsc", "--seconds", "30"},
+                                .environment = {"SDL_AUDIODRIVER=dummy"},
+                                .workingDirectory = dir_.Path(),
+                                .terminal = true});
+    // Once it reads single keys, not before (a line would wait for Enter).
+    while (play.Running() && play.TerminalReadsLines()) std::this_thread::yield();
+    // Right, space, left, n, q.
+    play.Type("\x1b[C \x1b[Dnq");
+    const Result r = play.Finish();
+    EXPECT_EQ(r.status, 0) << r.out;
+    // Position 1 begins at tick 129 (7.08 s), position 0 at tick 1.
+    const std::string seen[] = {
+        "[1/2] two.hsc  position  1  pattern  1  row  0  0:07.1 / 0:30.0\x1b[K",
+        "[1/2] two.hsc  position  1  pattern  1  row  0  0:07.1 / 0:30.0  paused\x1b[K",
+        "[1/2] two.hsc  position  0  pattern  0  row  0  0:00.1 / 0:30.0  paused\x1b[K",
+        "[2/2] ok.hsc  position  0  pattern  0  row  ",
+    };
+    std::size_t at = 0;
+    for (const std::string& line : seen) {
+        at = r.out.find(line, at);
+        ASSERT_NE(at, std::string::npos) << "no '" << line << "' in turn in:\n" << r.out;
+    }
+    EXPECT_TRUE(play.TerminalReadsLines()) << "the terminal as it was";
+}
+
+// However play ends, its terminal reads lines and echoes them again.
+TEST_F(HsctoolOutput, PlayGivesTheTerminalBackOnASignal) {
+    for (const int signal : {SIGTERM, SIGHUP, SIGQUIT}) {
+        SCOPED_TRACE(strsignal(signal));
+        test_support::Process play({.argv = {app_test::kHsctool.string(), "play", "ok.hsc"},
+                                    .environment = {"SDL_AUDIODRIVER=dummy"},
+                                    .workingDirectory = dir_.Path(),
+                                    .terminal = true});
+        while (play.Running() && play.TerminalReadsLines()) std::this_thread::yield();
+        ASSERT_TRUE(play.Running());
+        ASSERT_EQ(::kill(play.Pid(), signal), 0);
+        const Result r = play.Finish();
+        EXPECT_EQ(r.status, 128 + signal) << r.out;
+        EXPECT_TRUE(play.TerminalReadsLines());
+    }
 }
 
 // ---- Order lists that loop without an end mark -------------------------------

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <iterator>
 
 #include "app/common/output_file.h"
 
@@ -14,16 +15,38 @@ namespace {
 
 std::atomic<int> gCaught{0};
 std::atomic<bool> gStop{false};
-static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
+std::atomic<void (*)()> gRestore{nullptr};
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free &&
+              std::atomic<void (*)()>::is_always_lock_free);
 
-void Handle(int signal) {
-    int none = 0;
-    if (gStop.load() && gCaught.compare_exchange_strong(none, signal)) return;
-    RemoveTemporaryFiles();
+constexpr int kFatalSignals[] = {SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2,
+                                 SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+struct sigaction gFormer[std::size(kFatalSignals)];
+
+// Ends the program by `signal` as its default action does.
+void EndBy(int signal) {
     struct sigaction fallback {};
     fallback.sa_handler = SIG_DFL;
     ::sigaction(signal, &fallback, nullptr);
     ::raise(signal);  // delivered when the handler returns
+}
+
+void RunRestore() {
+    if (void (*restore)() = gRestore.load()) restore();
+}
+
+void HandleFatal(int signal) {
+    RunRestore();
+    RemoveTemporaryFiles();
+    EndBy(signal);
+}
+
+void Handle(int signal) {
+    int none = 0;
+    if (gStop.load() && gCaught.compare_exchange_strong(none, signal)) return;
+    RunRestore();
+    RemoveTemporaryFiles();
+    EndBy(signal);
 }
 
 }  // namespace
@@ -47,5 +70,17 @@ void CatchInterrupts(OnInterrupt mode) {
 }
 
 int InterruptSignal() { return gCaught.load(); }
+
+void RestoreOnFatalSignal(void (*restore)()) {
+    const bool was = gRestore.exchange(restore) != nullptr;
+    if (restore != nullptr && !was) {
+        struct sigaction action {};
+        action.sa_handler = HandleFatal;
+        sigemptyset(&action.sa_mask);
+        for (std::size_t i = 0; i < std::size(kFatalSignals); ++i) ::sigaction(kFatalSignals[i], &action, &gFormer[i]);
+    } else if (restore == nullptr && was) {
+        for (std::size_t i = 0; i < std::size(kFatalSignals); ++i) ::sigaction(kFatalSignals[i], &gFormer[i], nullptr);
+    }
+}
 
 }  // namespace app_common

@@ -20,4 +20,14 @@ void CatchInterrupts(OnInterrupt mode);
 // The signal noted under OnInterrupt::Stop, or 0.
 int InterruptSignal();
 
+// What must be put right however the program ends (a terminal's modes):
+// `restore` runs, and must be async-signal-safe, when SIGINT or SIGTERM
+// end the program (OnInterrupt::Exit, or a second signal under Stop) and
+// when one of the signals that end a program by default arrives (SIGHUP,
+// SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGABRT, SIGSEGV, SIGBUS,
+// SIGFPE, SIGILL), which are caught while it is set; the signal then ends
+// the program as it would have. Null: nothing, and those signals are left
+// to their former handling. One at a time.
+void RestoreOnFatalSignal(void (*restore)());
+
 }  // namespace app_common

@@ -34,6 +34,8 @@ public:
     void Clear();
     // The device takes no more samples; a later Queue does not restart it.
     void Pause();
+    // The device takes samples again after Pause.
+    void Resume();
 
 private:
     SDL_AudioDeviceID device_ = 0;

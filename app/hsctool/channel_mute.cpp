@@ -48,7 +48,9 @@ std::uint8_t MutedWrite(std::uint8_t reg, std::uint8_t value, Channels muted) {
     }
     if (reg != Regs::kRhythm) return value;
     for (int c = kFirstDrumChannel; c < Regs::kChannels; ++c) {
-        if (muted.test(static_cast<std::size_t>(c))) value = static_cast<std::uint8_t>(value & ~kDrums[c - kFirstDrumChannel]);
+        if (muted.test(static_cast<std::size_t>(c))) {
+            value = static_cast<std::uint8_t>(value & ~kDrums[c - kFirstDrumChannel]);
+        }
     }
     return value;
 }

@@ -71,10 +71,16 @@ struct Command {
 
 const std::vector<Command>& Commands() {
     static const std::vector<Command> kCommands = {
-        {"play", "FILE.hsc", {}, 1, 1, {"--loops", "--start", "--seconds", "--fade-at", "--mute", "--solo", "--opl"},
-         "play the module through the sound device in real time, showing the\n"
-         "song position, row and time; Ctrl-C stops it with the chip silenced.\n"
-         "Default: until stopped."},
+        {"play", "FILE.hsc...", {}, 1, kAnyNumber,
+         {"--loops", "--start", "--seconds", "--fade-at", "--mute", "--solo", "--opl"},
+         "play the modules through the sound device in real time, one after\n"
+         "the other: one alone until stopped, those of a list one pass each\n"
+         "(unless --loops, --seconds or --fade-at say otherwise). One line\n"
+         "shows the module, its song position, pattern and row, the time\n"
+         "played and the length. Keys, where standard input is a terminal:\n"
+         "space pauses and goes on, left and right move to the previous or\n"
+         "next song position, n and p to the next or previous module, q\n"
+         "quits; Ctrl-C stops too, the chip silenced."},
         {"render", "FILE.hsc OUT", "FILE.hsc... -o DIR [--format EXT]", 2, 2,
          {"--loops", "--start", "--seconds", "--fade-at", "--mute", "--solo", "--rate", "-o", "--format", "--opl"},
          "play the module and write the OPL2 output, in the format OUT's\n"

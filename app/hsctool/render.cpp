@@ -69,9 +69,10 @@ int RenderOne(const CommandLine& line, const RenderTarget& target, const Checked
         if (const int signal = app_common::InterruptSignal(); signal != 0) {
             const bool toStandardOutput = app_common::IsStandardOutput(target.output);
             if (toStandardOutput) sound->CloseCut();
+            const std::string kept =
+                toStandardOutput ? "standard output holds that much" : target.output + " not written";
             std::fprintf(stderr, "hsctool: render: stopped by %s after %.1f s; %s\n", strsignal(signal),
-                         static_cast<double>(rendered) / sim::Opl2::kSampleRate,
-                         toStandardOutput ? "standard output holds that much" : (target.output + " not written").c_str());
+                         static_cast<double>(rendered) / sim::Opl2::kSampleRate, kept.c_str());
             return 128 + signal;
         }
         sound->Close();
@@ -150,8 +151,9 @@ int RunRender(const CommandLine& line) {
     // what it got with the header made right where it can.
     app_common::CatchInterrupts(app_common::OnInterrupt::Stop);
     for (std::size_t i = 0; i < jobs.size(); ++i) {
-        const std::string label = jobs.size() == 1 ? "" : " " + std::to_string(i + 1) + "/" + std::to_string(jobs.size()) +
-                                                              " " + jobs[i].target.input;
+        // "render 2/3 b.hsc: ..." in the progress of a list.
+        std::string label;
+        if (jobs.size() > 1) label = " " + std::to_string(i + 1) + "/" + std::to_string(jobs.size()) + " " + jobs[i].target.input;
         const int status = RenderOne(line, jobs[i].target, jobs[i].module, jobs[i].length, label);
         if (status != kExitDone) return status;
     }

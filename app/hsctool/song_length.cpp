@@ -31,6 +31,12 @@ std::optional<module_file::SongWalk> SongOf(const CommandLine& line, const std::
     return std::move(from.walk);
 }
 
+sim::Nanoseconds StepTime(const module_file::SongWalk& song, int step, int pass) {
+    long ticks = pass == 0 ? 0 : song.TicksOfPasses(pass);
+    for (int i = pass == 0 ? 0 : song.loopStart; i < step; ++i) ticks += song.pass[static_cast<std::size_t>(i)].ticks;
+    return AfterTicks(ticks);
+}
+
 std::optional<SongLength> LengthOf(const CommandLine& line, const module_file::SongWalk& song, bool endless,
                                    std::string& error) {
     if (line.seconds) return SongLength{.length = Time(*line.seconds)};

@@ -31,6 +31,11 @@ struct SongLength {
 // longer one. A pass ends at the tick that plays the first row of the
 // position the song repeats from (StartMusic at time 0, the first row at
 // tick 1). nullopt, with `error`, when the passes are too long.
+// When the first row of `step` of the song's path plays in its `pass`-th
+// pass (0 the first; later ones only from the loop's start on), from
+// StartMusic.
+sim::Nanoseconds StepTime(const module_file::SongWalk& song, int step, int pass);
+
 std::optional<SongLength> LengthOf(const CommandLine& line, const module_file::SongWalk& song, bool endless,
                                    std::string& error);
 

@@ -9,6 +9,7 @@
 #include <sys/pidfd.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -208,6 +209,22 @@ void Process::Kill() {
     if (Wait(Milliseconds(2000))) return;
     signal(SIGKILL);
     Wait(Milliseconds(5000));
+}
+
+void Process::Type(std::string_view text) {
+    if (terminal_ < 0) throw std::runtime_error("Type: no terminal");
+    while (!text.empty()) {
+        const ssize_t n = write(terminal_, text.data(), text.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) Fail("write to the terminal");
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+bool Process::TerminalReadsLines() const {
+    termios modes{};
+    if (terminal_ < 0 || tcgetattr(terminal_, &modes) != 0) throw std::runtime_error("no terminal's modes");
+    return (modes.c_lflag & (ICANON | ECHO)) == (ICANON | ECHO);
 }
 
 std::string Process::ReadTerminal() {

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace test_support {
@@ -76,6 +77,11 @@ public:
     int Status() const { return status_; }
     // Ends the child's group (SIGTERM, then SIGKILL) and reaps the child.
     void Kill();
+    // With a terminal: types `text` on it, as keys pressed.
+    void Type(std::string_view text);
+    // With a terminal: whether it reads lines and echoes them, as a shell
+    // leaves it (a program that reads single keys turns both off).
+    bool TerminalReadsLines() const;
     // Waits for the end until the launch's time limit, reading the terminal
     // meanwhile; past the limit the test fails naming the command and the
     // group is killed. Then hands back the status and what was captured.
