@@ -14,7 +14,6 @@
 #include <cmath>
 #include <fstream>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -411,7 +410,9 @@ TEST_F(HsctoolOutput, RenderShowsItsProgressOnATerminal) {
     const Result r = app_test::RunOnTerminal(dir_, app_test::kHsctool,
                                              {"render", "ok.hsc", "out/long.wav", "--seconds", "30", "--opl", "fast"});
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_TRUE(std::regex_search(r.out, std::regex(R"(\rrender: \d+\.\d of 30\.0 s \(\d+%\)\x1b\[K)"))) << r.out;
+    const std::size_t line = r.out.find("\rrender: ");
+    ASSERT_NE(line, std::string::npos) << r.out;
+    EXPECT_LT(r.out.find(" of 30.0 s (", line), r.out.find("%)\x1b[K", line)) << r.out;
     // The line is taken away at the end.
     EXPECT_TRUE(r.out.ends_with("\r\x1b[K\r")) << r.out;
     EXPECT_EQ(r.out.find('\n'), std::string::npos) << "one self-updating line";

@@ -265,11 +265,13 @@ TEST_F(Hsctool, RenderWritesMonoWavOfTheRequestedLength) {
 // The shared libraries the dynamic loader loaded, by the names it gave
 // them, from what LD_DEBUG=files wrote on standard error.
 std::vector<std::string> LoadedLibraries(const std::string& debugOutput) {
-    static const std::regex kLoaded(R"(file=(\S+) \[0\];  generating link map)");
+    // "  1234:\tfile=libm.so.6 [0];  generating link map"
     std::vector<std::string> loaded;
-    for (auto m = std::sregex_iterator(debugOutput.begin(), debugOutput.end(), kLoaded); m != std::sregex_iterator();
-         ++m) {
-        loaded.push_back((*m)[1].str());
+    std::istringstream lines(debugOutput);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t at = line.find("file=");
+        if (at == std::string::npos || line.find("generating link map") == std::string::npos) continue;
+        loaded.push_back(line.substr(at + 5, line.find(' ', at) - at - 5));
     }
     return loaded;
 }
