@@ -31,15 +31,15 @@ constexpr Option kOptions[] = {
      "repeats, then what repeats N - 1 more times; a VGM file of\n"
      "N passes loops to where the song repeats"},
     {"--start", "POS",
-     "start at song position POS (0-49, as info's song path numbers\n"
-     "the positions), the player otherwise as at its start; one pass\n"
-     "then goes from POS until a position repeats"},
+     "start at song position POS (0-49, as info's song path\n"
+     "numbers them), the player otherwise as at its start; a pass\n"
+     "then runs from POS until a position repeats"},
     {"--seconds", "S", "the length of music in seconds (above 0, at most 3600)"},
     {"--mute", "CH",
      "keep channels CH from sounding (their key-on bits cleared on\n"
      "the chip): a list of channels 0-8 as info numbers them, and\n"
      "ranges, such as 0,2-4"},
-    {"--solo", "CH", "keep all but channels CH from sounding (with --mute: less those)"},
+    {"--solo", "CH", "keep only channels CH sounding (less those --mute names)"},
     {"--fade-at", "S",
      "start the music component's fade (63 ticks, 3.5 s) at S\n"
      "seconds, so that the music ends faded instead of cut"},
@@ -89,7 +89,7 @@ const std::vector<Command>& Commands() {
          "writes as .vgm (VGM 1.51, YM3812) or .dro (DOSBox raw OPL 2.0).\n"
          "OUT - is WAV on standard output. Default length: one pass of the\n"
          "song, from position 0 until a position repeats (at most 600 s), or\n"
-         "with --fade-at until the fade has ended; a VGM file of one pass\n"
+         "with --fade-at until the fade has ended; a VGM file of whole passes\n"
          "loops to where the song repeats. Shows its progress on a terminal.\n"
          "With -o DIR, each FILE.hsc into DIR, in the format --format names;\n"
          "every input is read and every output checked before the first is\n"
