@@ -40,7 +40,7 @@ void RunScript() {
     effects::SetCursorHidden(true);                          // 1: DOS screen's cursor off
     effects::FadeOut();                                      // 2: DOS screen to black
     effects::SetTextMode();                                  // 3: 80 x 25 colour text
-    platform::StartMusic(MusicModule.data());                // 4: music from the next tick
+    platform::StartMusic(hw::FarAddress(MusicModule));       // 4: music from the next tick
     hw::CopyToVideo(kTextPageOffset, TitlePicture);          // 5: the logo, black on black
     effects::RasterBars(kBarColorIndex);                     // 6: bars until a key
     platform::WaitMilliseconds(kPauseMs);                    // 7

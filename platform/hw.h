@@ -57,6 +57,12 @@ using InterruptHandler = void (*)(InterruptFrame& frame);
 // address on the vector is the caller's (SetVector). One handler per vector.
 FarPtr HandlerEntry(std::uint8_t vector, InterruptHandler handler);
 
+// The program's data outside its own segment (the music module has a
+// segment of its own): `to.size()` bytes from `offset` bytes past `from`.
+void CopyFromFar(FarPtr from, std::uint16_t offset, std::span<std::uint8_t> to);
+// The far address of bytes in the program's own memory.
+FarPtr FarAddress(std::span<const std::uint8_t> bytes);
+
 FarPtr GetVector(std::uint8_t vector);              // DOS 35h
 void SetVector(std::uint8_t vector, FarPtr entry);  // DOS 25h
 

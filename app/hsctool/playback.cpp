@@ -40,7 +40,7 @@ std::uint64_t RenderSamples(std::span<const std::uint8_t> module, double seconds
         const sim::Nanoseconds end = start + static_cast<sim::Nanoseconds>(seconds * sim::kSecond);
         std::optional<sim::Nanoseconds> fadeTime;
         if (fadeAt) fadeTime = start + static_cast<sim::Nanoseconds>(*fadeAt * sim::kSecond);
-        platform::StartMusic(module.data());
+        platform::StartMusic(hw::FarAddress(module));
         bool more = true;
         while (more && machine.Now() < end && handed < wanted) {
             if (fadeTime && machine.Now() >= *fadeTime) {
@@ -75,7 +75,7 @@ void TraceTicks(std::span<const std::uint8_t> module, int ticks, const TickSink&
     };
     platform::sim_target::RunBare(machine, [&] {
         hw::EnableInterrupts();
-        platform::StartMusic(module.data());
+        platform::StartMusic(hw::FarAddress(module));
         const std::uint64_t base = machine.TicksDelivered();
         bool more = hand();
         for (int k = 1; more && k <= ticks; ++k) {
@@ -96,7 +96,7 @@ std::vector<StepCost> MeasureSteps(std::span<const std::uint8_t> module, int tic
     std::vector<StepCost> costs;
     costs.reserve(static_cast<std::size_t>(ticks));
     platform::sim_target::RunBare(machine, [&] {
-        platform::StartMusic(module.data(), /*polling=*/true);
+        platform::StartMusic(hw::FarAddress(module), /*polling=*/true);
         for (int k = 0; k < ticks; ++k) {
             const int before = writes;
             const auto t0 = std::chrono::steady_clock::now();

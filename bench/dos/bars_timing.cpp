@@ -90,7 +90,7 @@ Timing timing;
 
 void Measure() {
     effects::SetTextMode();
-    platform::StartMusic(intro::MusicModule.data());
+    platform::StartMusic(hw::FarAddress(intro::MusicModule));
     hw::CopyToVideo(0, intro::TitlePicture);
     for (std::uint16_t cell = 0; cell < 2000; ++cell) hw::WriteVideo(static_cast<std::uint16_t>(2 * cell + 1), 7);
 

@@ -29,7 +29,7 @@ void OnTimerTick(hw::InterruptFrame&) { MusicStep(); }
 
 }  // namespace
 
-void StartMusic(const std::uint8_t* module, bool polling, bool /*chaining*/) {
+void StartMusic(hw::FarPtr module, bool polling, bool /*chaining*/) {
     StopMusic();
     hsc::SilenceChip();
     music.fadeRequest = 0;

@@ -57,6 +57,9 @@ FarPtr HandlerEntry(std::uint8_t vector, InterruptHandler handler) {
     return entry;
 }
 
+void CopyFromFar(FarPtr from, std::uint16_t offset, std::span<std::uint8_t> to) { M().ReadData(from, offset, to); }
+FarPtr FarAddress(std::span<const std::uint8_t> bytes) { return M().MapData(bytes); }
+
 FarPtr GetVector(std::uint8_t vector) { return M().GetVector(vector); }
 void SetVector(std::uint8_t vector, FarPtr entry) { M().SetVector(vector, entry); }
 
