@@ -4,7 +4,7 @@
 #include "effects/palette.h"
 #include "effects/raster_bars.h"
 #include "effects/screen.h"
-#include "intro/data.h"
+#include "intro/release.h"
 #include "platform/console.h"
 #include "platform/hw.h"
 #include "platform/music/music.h"
@@ -35,19 +35,20 @@ void HandBackScreen() {
 
 void RunScript() {
     platform::CheckStack(0);
+    const Release data = LoadedRelease();
     screenHandedBack = false;  // as at start-up, also for another run on the host
     platform::AddExitProcedure(HandBackScreen);
     effects::SetCursorHidden(true);                          // 1: DOS screen's cursor off
     effects::FadeOut();                                      // 2: DOS screen to black
     effects::SetTextMode();                                  // 3: 80 x 25 colour text
-    platform::StartMusic(hw::FarAddress(MusicModule));       // 4: music from the next tick
-    hw::CopyToVideo(kTextPageOffset, TitlePicture);          // 5: the logo, black on black
+    platform::StartMusic(data.MusicModule);                  // 4: music from the next tick
+    hw::CopyToVideo(kTextPageOffset, data.TitlePicture);     // 5: the logo, black on black
     effects::RasterBars(kBarColorIndex);                     // 6: bars until a key
     platform::WaitMilliseconds(kPauseMs);                    // 7
     text_effects::CloseScreen();                             // 8: the closing wipe
     platform::FadeMusic();                                   // 9: music fades over 63 ticks
     effects::SetCursorHidden(true);                          // 10
-    text_effects::TypeText(1, 1, CreditText);                // 11: the credit line
+    text_effects::TypeText(1, 1, data.CreditText);           // 11: the credit line
     platform::WaitMilliseconds(kPauseMs);                    // 12
     effects::FadeOut();                                      // 13: to black
     effects::SetTextMode();                                  // 14: standard palette, cursor

@@ -80,6 +80,13 @@ std::uint16_t TimerCount();
 // the timer).
 std::uint8_t TimerCountsPerClock();
 
+// The data the program was loaded with (on DOS stored after its code in the
+// EXE and unpacked by the start-up code; on the host handed to the machine
+// by the runner): a block in the program's own segment, and the far
+// address of a block in a segment of its own.
+std::span<const std::uint8_t> ProgramData();
+FarPtr ProgramFarData();
+
 // The DOS command tail (PSP 80h): the characters after the program name.
 std::string_view CommandTail();
 

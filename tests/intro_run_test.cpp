@@ -10,7 +10,7 @@
 #include "effects/palette.h"
 #include "effects/screen.h"
 #include "intro/data.h"
-#include "intro/program.h"
+#include "intro/release.h"
 #include "platform/hw.h"
 #include "platform/music/music.h"
 #include "platform/sim/runner.h"
@@ -40,6 +40,9 @@ struct Look {
     std::string row1, row12, row25;  // characters
     std::uint8_t row1Attr2 = 0;      // attribute of row 1, column 2
 };
+
+// The built-in release's picture and credit line.
+intro::Release BuiltIn() { return intro::ReleaseFrom(intro::BuiltInData, {}); }
 
 std::string RowText(std::span<const std::uint8_t> text, int row) {
     std::string s;
@@ -82,7 +85,7 @@ RunResult RunIntro(sim::Machine& machine) {
         look.row1Attr2 = text[2 * 1 + 1];
         run.looks.push_back(look);
     });
-    run.exitCode = RunOnMachine(machine, intro::kProgram);
+    run.exitCode = RunOnMachine(machine, intro::BuiltInIntro());
     run.seconds = Seconds(machine.Now());
     return run;
 }
@@ -165,11 +168,11 @@ TEST_F(WholeIntro, ShowsEachStepInTurn) {
     const Look& wiped = At(kKeyAt + 0.5 + 1.1 - 0.04);  // in the wipe's closing pause
     EXPECT_EQ(wiped.row1.substr(1), std::string(79, '\xC4'));
     EXPECT_EQ(wiped.row12, std::string(80, ' '));
-    EXPECT_EQ(wiped.row25, RowText(intro::TitlePicture, 25));
+    EXPECT_EQ(wiped.row25, RowText(BuiltIn().TitlePicture, 25));
 
     // The credit line stands in white along the top row before the last fade.
     const Look& typed = At(kKeyAt + 0.5 + 1.1 + 27 * 0.081 + 0.25);
-    EXPECT_EQ(typed.row1.substr(1, 27), intro::CreditText);
+    EXPECT_EQ(typed.row1.substr(1, 27), BuiltIn().CreditText);
     EXPECT_EQ(typed.row1Attr2, 0x0F);
     EXPECT_TRUE(typed.anyLit);
 }
@@ -230,7 +233,7 @@ TEST(IntroScript, TheLogoIsBlackOnBlackRightAfterTheCopy) {
     bool lit = true;
     RunBare(machine, [&] {
         effects::SetTextMode();
-        hw::CopyToVideo(0, intro::TitlePicture);
+        hw::CopyToVideo(0, BuiltIn().TitlePicture);
         effects::WaitRetrace();
         effects::WaitRetrace();
         const sim::Frame& frame = machine.LastFrame();
@@ -245,7 +248,7 @@ TEST(IntroScript, CtrlBreakDuringTheBarsEndsWith255AndSilence) {
     options.synthesize = false;
     sim::Machine machine(options);
     machine.ScheduleCtrlBreak(3 * sim::kSecond);
-    EXPECT_EQ(RunOnMachine(machine, intro::kProgram), 255);
+    EXPECT_EQ(RunOnMachine(machine, intro::BuiltInIntro()), 255);
     EXPECT_LT(Seconds(machine.Now()), 3.1);
     for (int v = 0; v < 256; ++v) {
         const auto n = static_cast<std::uint8_t>(v);
@@ -267,7 +270,7 @@ TEST(IntroScript, BannerLineAppearsAtTheDosCursorWithTheSwitch) {
         if (seen.empty()) seen = RowText(machine.TextMemory(), row).substr(column);
     });
     machine.ScheduleKey(2 * sim::kSecond, 0x3920);
-    EXPECT_EQ(RunOnMachine(machine, intro::kProgram), 0);
+    EXPECT_EQ(RunOnMachine(machine, intro::BuiltInIntro()), 0);
     EXPECT_EQ(seen.rfind("- ", 0), 0u) << seen;
     EXPECT_GT(seen.find_first_not_of(' ', 2), 1u);
 }

@@ -13,7 +13,7 @@
 #include "app/intro/output_paths.h"
 #include "app/intro/run.h"
 #include "app/intro/window.h"
-#include "intro/program.h"
+#include "intro/data.h"
 
 namespace {
 
@@ -109,7 +109,7 @@ int Main(const std::vector<std::string_view>& args) {
         std::cerr << "intro: headless without scripted input: pressing space at virtual second 10\n";
         options.keys.push_back({kAutomaticKeyAt, app::SpaceKeyWord()});
     }
-    app::Summary summary = app::Run(options, window.get(), intro::kProgram, std::cerr);
+    app::Summary summary = app::Run(options, window.get(), intro::BuiltInIntro(), std::cerr);
     if (window != nullptr) {
         try {
             window->WritePresentLog();

@@ -83,6 +83,9 @@ std::uint8_t TimerCountsPerClock() {
     return static_cast<std::uint8_t>(formats::pit::CountsPerClock(formats::pit::Mode().Get(In(Port::TimerCounter0))));
 }
 
+std::span<const std::uint8_t> ProgramData() { return platform::sim_target::CurrentData().inSegment; }
+FarPtr ProgramFarData() { return platform::sim_target::CurrentData().farBlock; }
+
 std::string_view CommandTail() { return M().CommandTail(); }
 
 void DosWriteChar(char c) { M().DosWriteChar(c); }

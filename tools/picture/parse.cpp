@@ -1,7 +1,6 @@
 #include "tools/picture/parse.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
 #include "tools/picture/repertoire.h"
@@ -24,14 +23,6 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
         text.remove_prefix(end + 1);
     }
     return lines;
-}
-
-std::string DescribeForeign(char32_t c) {
-    char code[16];
-    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
-    if (c == U'\uFFFD') return std::string(code) + " (or malformed UTF-8)";
-    if (c < 0x20 || c == 0x7F) return code;
-    return std::string(code) + " '" + EncodeUtf8(c) + "'";
 }
 
 }  // namespace
@@ -58,7 +49,7 @@ ParseResult Parse(std::string_view text) {
             if (const auto code = ToCodePage437(c)) {
                 result.screen.At(row, column) = *code;
             } else {
-                result.errors.push_back({row, column, "character " + DescribeForeign(c) + " is not in the repertoire"});
+                result.errors.push_back({row, column, "character " + DescribeCharacter(c) + " is not in the repertoire"});
             }
         }
     }
