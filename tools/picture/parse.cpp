@@ -27,7 +27,7 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
 
 }  // namespace
 
-ParseResult Parse(std::string_view text) {
+ParseResult Parse(std::string_view text, Form form) {
     ParseResult result;
     const auto lines = SplitLines(text);
     const int lineCount = static_cast<int>(lines.size());
@@ -39,17 +39,23 @@ ParseResult Parse(std::string_view text) {
     for (int row = 1; row <= std::min(lineCount, Screen::kRows); ++row) {
         const std::u32string line = DecodeUtf8(lines[static_cast<std::size_t>(row - 1)]);
         const int length = static_cast<int>(line.size());
-        if (length != Screen::kColumns) {
-            result.errors.push_back({row, std::min(length, Screen::kColumns) + 1,
+        if (length > Screen::kColumns) {
+            result.errors.push_back({row, Screen::kColumns + 1,
+                                     "line is " + std::to_string(length) + " characters long, more than the " +
+                                         std::to_string(Screen::kColumns) + " columns of the screen"});
+        } else if (length != Screen::kColumns && form == Form::Asset) {
+            result.errors.push_back({row, length + 1,
                                      "line is " + std::to_string(length) + " characters long, expected " +
                                          std::to_string(Screen::kColumns)});
         }
         for (int column = 1; column <= std::min(length, Screen::kColumns); ++column) {
             const char32_t c = line[static_cast<std::size_t>(column - 1)];
-            if (const auto code = ToCodePage437(c)) {
+            const auto code = form == Form::Asset ? ToCodePage437(c) : formats::cp437::FromUnicode(c);
+            if (code) {
                 result.screen.At(row, column) = *code;
             } else {
-                result.errors.push_back({row, column, "character " + DescribeCharacter(c) + " is not in the repertoire"});
+                result.errors.push_back({row, column, "character " + DescribeCharacter(c) + " is not in " +
+                                                          (form == Form::Asset ? "the repertoire" : "code page 437")});
             }
         }
     }
