@@ -48,6 +48,9 @@ Scripted input (virtual seconds since power-on):
 
 Machine:
   --opl nuked|fast       OPL2 emulator core (default nuked)
+  --release INTRO.EXE    run the release an EXE of introkit carries (its
+                         picture, credit line and music, the bytes in the
+                         file) instead of the built-in one
 
 Output (FILE - is standard output, for one of them):
   --record DIR           DIR/audio.wav (49716 Hz mono 16-bit) and
@@ -216,6 +219,9 @@ const std::map<std::string_view, Rule>& Rules() {
          }}},
         {"--record", {true, [](Options& o, std::string_view opt, std::string_view v) {
              return SetFile(o.recordDir, opt, v);
+         }}},
+        {"--release", {true, [](Options& o, std::string_view opt, std::string_view v) {
+             return SetFile(o.release, opt, v);
          }}},
         {"--snapshot", {true, SetSnapshot}},
         {"--opl-log", {true, [](Options& o, std::string_view opt, std::string_view v) {

@@ -37,7 +37,7 @@ set(DOS_SIZE_SCRIPT ${QVN_DOS_DIR}/report_size.cmake)
 # qvn_dos_program(TARGET EXE_NAME ENTRY_SOURCE...): a real-mode DOS program
 # of the intro's code and this layer, entered through DosMain in the given
 # sources (the program's own, in its folder). Its code image goes to
-# ${CMAKE_BINARY_DIR}/dos/<exe stem in lower case>_code.bin, and its EXE, the
+# ${CMAKE_BINARY_DIR}/dos/ under qvn_code_image_name's name, and its EXE, the
 # kit's writer's from that image and the built-in release, to
 # ${CMAKE_BINARY_DIR}/dos/EXE_NAME. INTRO.EXE is one (intro/dos); test builds
 # (tests/dos) and benchmarks (bench/dos) are others.
@@ -64,9 +64,8 @@ function(qvn_dos_program target exe_name)
       RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/dos
       LINK_DEPENDS ${DOS_LINKER_SCRIPT})
   set(exe ${CMAKE_BINARY_DIR}/dos/${exe_name})
-  string(REGEX REPLACE "\\.[^.]*$" "" stem ${exe_name})
-  string(TOLOWER ${stem} stem)
-  set(code ${CMAKE_BINARY_DIR}/dos/${stem}_code.bin)
+  qvn_code_image_name(${exe_name} code_name)
+  set(code ${CMAKE_BINARY_DIR}/dos/${code_name})
   add_custom_command(TARGET ${elf} POST_BUILD
       COMMAND ${CMAKE_OBJCOPY} -O binary $<TARGET_FILE:${elf}> ${code}
       BYPRODUCTS ${code}
