@@ -18,8 +18,21 @@ namespace {
 constexpr std::uint16_t kBarColorIndex = 7;
 constexpr std::uint16_t kPauseMs = 500;
 constexpr std::uint16_t kTextPageOffset = 0;
+constexpr std::uint16_t kFadeCheckMs = 10;
 
 bool screenHandedBack = false;
+
+// The music ends in its fade, not in a cut: a credit line shorter than
+// about 25 characters is typed before the 63 ticks of the fade are over,
+// and the black screen waits for them. (The built-in line's steps outlast
+// the fade: nothing is waited for.)
+void WaitForTheMusicFade() {
+    for (;;) {
+        const platform::MusicState state = platform::CurrentMusicState();
+        if (state == platform::MusicState::Faded || state == platform::MusicState::Idle) return;
+        platform::WaitMilliseconds(kFadeCheckMs);
+    }
+}
 
 // On an early end (Ctrl-Break, Ctrl-C, a run-time error) once the script
 // has begun to change the screen: the music stopped, then mode 3 again, so
@@ -51,6 +64,7 @@ void RunScript() {
     text_effects::TypeText(1, 1, data.CreditText);           // 11: the credit line
     platform::WaitMilliseconds(kPauseMs);                    // 12
     effects::FadeOut();                                      // 13: to black
+    WaitForTheMusicFade();
     effects::SetTextMode();                                  // 14: standard palette, cursor
     platform::StopMusic();                                   // 15: vector back, chip silent
     screenHandedBack = true;

@@ -1,6 +1,7 @@
 // release_build data PICTURE.bin CREDIT.txt OUT.bin
 //   The built-in release's data in the program's segment: the title
-//   picture's 4000 bytes and the credit line (checked as the kit checks it).
+//   picture's 4000 bytes and the credit line, both checked as the kit
+//   checks a release's.
 // release_build exe CODE.bin DATA.bin MODULE.hsc OUT.EXE
 //   A DOS program's EXE from its code image and that data, with the module
 //   as its far block: the kit's own EXE writer.
@@ -16,6 +17,7 @@
 #include "tools/release/code_image.h"
 #include "tools/release/credit.h"
 #include "tools/release/exe_file.h"
+#include "tools/release/picture_check.h"
 #include "tools/release/release_data.h"
 
 namespace {
@@ -49,6 +51,9 @@ int Data(const char* picturePath, const char* creditPath, const char* outPath) {
                      formats::release::kPictureBytes);
         return 1;
     }
+    const std::vector<picture::Diagnostic> unseen = release::CheckPictureCells(picture);
+    for (const auto& error : unseen) std::fprintf(stderr, "%s\n", picture::Format(picturePath, error).c_str());
+    if (!unseen.empty()) return 1;
     const release::CreditResult credit =
         release::ParseCredit(std::string_view(reinterpret_cast<const char*>(creditText.data()), creditText.size()));
     for (const auto& error : credit.errors) std::fprintf(stderr, "%s\n", picture::Format(creditPath, error).c_str());
