@@ -16,6 +16,7 @@
 #include "platform/sim/runner.h"
 #include "sim/machine.h"
 #include "tests/handed_back.h"
+#include "tools/release/release_data.h"
 
 namespace {
 
@@ -273,6 +274,37 @@ TEST(IntroScript, BannerLineAppearsAtTheDosCursorWithTheSwitch) {
     EXPECT_EQ(RunOnMachine(machine, intro::BuiltInIntro()), 0);
     EXPECT_EQ(seen.rfind("- ", 0), 0u) << seen;
     EXPECT_GT(seen.find_first_not_of(' ', 2), 1u);
+}
+
+// A release's credit line of one character is typed long before the music's
+// 63 fade ticks are over: the black screen after the last fade waits for
+// them, so that the music still ends faded out, not cut.
+TEST(IntroScript, AShortCreditLineStillEndsTheMusicInItsFade) {
+    const std::vector<std::uint8_t> data =
+        release::InSegmentData(BuiltIn().TitlePicture, std::vector<std::uint8_t>{'x'});
+    sim::Machine::Options options;
+    options.render = false;
+    options.synthesize = false;
+    sim::Machine machine(options);
+    machine.ScheduleKey(2 * sim::kSecond, 0x3920);
+    EXPECT_EQ(RunOnMachine(machine, intro::ProgramOf({data, intro::MusicModule})), 0);
+    // StopMusic's silencing: channel 0's levels, then its sustain and
+    // release (80h) set to the fastest release; nothing else writes 80h
+    // with 0Fh here.
+    const auto& log = machine.Opl().Log();
+    std::size_t stop = log.size();
+    for (std::size_t i = log.size(); i-- > 2;) {
+        if (log[i].reg == 0x80 && log[i].value == 0x0F) {
+            stop = i - 2;
+            break;
+        }
+    }
+    ASSERT_LT(stop, log.size());
+    std::array<std::uint8_t, 256> regs{};
+    for (std::size_t i = 0; i < stop; ++i) regs[log[i].reg] = log[i].value;
+    for (const std::uint8_t reg : {0x43, 0x44, 0x45, 0x4B, 0x4C, 0x4D, 0x53, 0x54, 0x55}) {
+        EXPECT_EQ(regs[reg] & 0x3F, 63) << "carrier " << int{reg} << " just before the stop";
+    }
 }
 
 }  // namespace
