@@ -24,6 +24,10 @@ fs.mkdirSync(outDir, { recursive: true });
 const kStartMs = 20000;   // start gesture to the bars' first frame, at most
 const kEndMs = 25000;     // key to the exit code line, at most (about 7 s)
 const kViewport = { width: 1200, height: 760 };
+// The least share of the picture's pixels that the bars light in a frame:
+// the built-in logo fills rows 2-21; another release's picture (the kit's
+// example) may set its own.
+const kMinLitShare = Number(process.env.QVN_WEB_MIN_LIT_SHARE ?? 0.05);
 
 let site, proxy, browser, page, cdp;
 const requests = [];      // every request the page and its workers made
@@ -92,7 +96,7 @@ async function sampleBars() {
   for (const sample of samples) {
     assert.equal(sample.width, 720);
     assert.equal(sample.height, 400);
-    assert.ok(sample.litShare > 0.05, "the logo lit: " + JSON.stringify(sample));
+    assert.ok(sample.litShare > kMinLitShare, "the logo lit: " + JSON.stringify(sample));
     assert.ok(sample.cellsWithLineColours > kBarCells, "per-scan-line colours: " + JSON.stringify(sample));
     assert.ok(sample.shownAsFrame, "the picture shows the frame: " + JSON.stringify(sample));
     for (const colour in colours) colours[colour] = Math.max(colours[colour], sample.dominant[colour]);
