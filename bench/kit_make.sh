@@ -28,7 +28,7 @@ row() {
     start=$(date +%s.%N)
     "$kit" make "$@" -o "$work/out" > "$work/said"
     end=$(date +%s.%N)
-    times+=("$(echo "$end - $start" | bc)")
+    times+=("$(awk -v a="$start" -v b="$end" 'BEGIN { printf "%.6f", b - a }')")
   done
   local sorted best median size memory
   sorted=$(printf '%s\n' "${times[@]}" | sort -n)
