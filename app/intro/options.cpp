@@ -35,6 +35,10 @@ Display and sound:
   Keys in the window go to the PC as on its own keyboard; Alt+Enter
   switches full screen; Ctrl-Break (Ctrl+Pause) or closing the window ends
   the intro as Ctrl-Break does.
+  Ctrl+F5 saves the picture as the machine shows it (720x400) as
+  screenshots/intro_NNNN.png in the current folder, printing the name;
+  Alt+Pause pauses the machine (virtual time, picture and sound) and
+  resumes it.
 
 Scripted input (virtual seconds since power-on):
   --key T[:NAME]         press a key at T; NAME: space (default), a-z, 0-9,
