@@ -47,44 +47,62 @@ const pageConf = fs.readFileSync(path.join(webDir, "dosbox.conf"), "utf8");
 const pageCycles = /\ncycles=fixed (\d+)/.exec(pageConf)?.[1];
 const cycleCounts = option("--cycles", pageCycles ?? "").split(",").filter(Boolean);
 
-// User and system time of a process and all its descendants, in seconds.
+// User and system time of a process and all its descendants, in seconds:
+// in all, and by part (a process's type as Chromium names it in its
+// command line, and the emulator's worker thread, "DedicatedWorker").
 function treeCpuSeconds(rootPid) {
   const parents = new Map();
   const times = new Map();
+  const read = (file) => {
+    try {
+      return fs.readFileSync(file, "utf8");
+    } catch {
+      return null;  // ended meanwhile
+    }
+  };
+  // The command name (field 2) may hold blanks: the fields after it count from its closing parenthesis.
+  const fieldsOf = (stat) => stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+  const secondsOf = (fields) => (Number(fields[11]) + Number(fields[12])) / kClockTicks;
   for (const entry of fs.readdirSync("/proc")) {
     if (!/^\d+$/.test(entry)) continue;
-    let stat;
-    try {
-      stat = fs.readFileSync(`/proc/${entry}/stat`, "utf8");
-    } catch {
-      continue;  // ended meanwhile
-    }
-    // The command name (field 2) may hold blanks: the fields after it count from its closing parenthesis.
-    const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+    const stat = read(`/proc/${entry}/stat`);
+    if (stat === null) continue;
+    const fields = fieldsOf(stat);
     parents.set(Number(entry), Number(fields[1]));
-    times.set(Number(entry), (Number(fields[11]) + Number(fields[12])) / kClockTicks);
+    times.set(Number(entry), secondsOf(fields));
   }
+  const parts = {};
   let total = 0;
   for (const [pid, time] of times) {
-    for (let p = pid; p > 1; p = parents.get(p) ?? 0) {
-      if (p === rootPid) {
-        total += time;
-        break;
+    let inTree = false;
+    for (let p = pid; p > 1 && !inTree; p = parents.get(p) ?? 0) inTree = p === rootPid;
+    if (!inTree) continue;
+    total += time;
+    const type = /--type=([a-z-]+)/.exec(read(`/proc/${pid}/cmdline`) ?? "")?.[1] ?? "browser";
+    parts[type] = (parts[type] ?? 0) + time;
+    for (const thread of fs.readdirSync(`/proc/${pid}/task`, { throwIfNoEntry: false }) ?? []) {
+      const stat = read(`/proc/${pid}/task/${thread}/stat`);
+      if (stat !== null && stat.includes("(DedicatedWorker")) {
+        parts.worker = (parts.worker ?? 0) + secondsOf(fieldsOf(stat));
       }
     }
   }
-  return total;
+  return { total, parts };
 }
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
-// The share of one core the process tree took over the next `seconds`.
+// The share of one core the process tree took over the next `seconds`, in
+// all and by part.
 async function measure(pid) {
   const before = treeCpuSeconds(pid);
   const start = process.hrtime.bigint();
   await sleep(seconds * 1000);
   const wall = Number(process.hrtime.bigint() - start) / 1e9;
-  return (100 * (treeCpuSeconds(pid) - before)) / wall;
+  const after = treeCpuSeconds(pid);
+  const parts = {};
+  for (const part in after.parts) parts[part] = (100 * (after.parts[part] - (before.parts[part] ?? 0))) / wall;
+  return { share: (100 * (after.total - before.total)) / wall, parts };
 }
 
 // A copy of the page whose configuration runs the emulator at `cycles`.
@@ -110,7 +128,7 @@ async function measurePage(dir) {
     await sleep(kSettleMs);
     // The page alone first, without the test probe's hashing of each frame.
     await page.evaluate(() => { window.__qvnProbes.hashing = false; });
-    const share = await measure(browser.process().pid);
+    const { share, parts } = await measure(browser.process().pid);
     await page.evaluate(() => { window.__qvnProbes.hashing = true; });
     const from = await page.evaluate(() => performance.now());
     await sleep(kFrameCheckMs);
@@ -119,7 +137,7 @@ async function measurePage(dir) {
         .filter((frame) => frame.time >= from && frame.time < to), from, to);
     const repeats = frames.filter((frame, i) => i > 0 && frame.hash === frames[i - 1].hash).length;
     const dark = frames.filter((frame) => frame.lit < frame.pixels * 0.01).length;
-    return { share, frames: frames.length, repeats, dark, windowSeconds: (to - from) / 1000 };
+    return { share, parts, frames: frames.length, repeats, dark, windowSeconds: (to - from) / 1000 };
   } finally {
     await browser.close();
     site.server.close();
@@ -144,7 +162,7 @@ async function measureProgram(display, command, commandArgs, settleMs, extraEnv 
   try {
     await sleep(settleMs);
     if (child.exitCode !== null) throw new Error(`${command} ended early with ${child.exitCode}`);
-    return await measure(child.pid);
+    return (await measure(child.pid)).share;
   } finally {
     child.kill();
   }
@@ -176,6 +194,9 @@ try {
     const perSecond = page.frames / page.windowSeconds;
     console.log(`  web page, Chromium's processes, cycles ${cycles.padStart(5)}: ${pct(page.share)}` +
         `   then ${perSecond.toFixed(1)} frames drawn a second, ${page.repeats} repeated, ${page.dark} dark`);
+    const parts = Object.entries(page.parts).filter(([, share]) => share >= 0.5)
+        .sort(([, a], [, b]) => b - a).map(([part, share]) => `${part} ${share.toFixed(1)}`);
+    console.log(`    by part, % of a core (the worker is the emulator's thread, in the renderer): ${parts.join(", ")}`);
     console.log(`  native DOSBox window,            cycles ${cycles.padStart(5)}: ` +
         pct(await measureDosbox(display, work, cycles)));
   }
