@@ -216,12 +216,16 @@
   let outputGain = null;
   const sound = loadSoundSettings();
   const connect = AudioNode.prototype.connect;
-  AudioWorkletNode.prototype.connect = function (target, ...rest) {
-    if (!(target instanceof AudioDestinationNode)) return connect.call(this, target, ...rest);
-    outputGain = new GainNode(this.context, { gain: soundGain() });
-    connect.call(this, outputGain);
-    return connect.call(outputGain, target, ...rest);
-  };
+  // Audio worklets exist only in secure contexts (https, or 127.0.0.1):
+  // elsewhere the emulator runs without sound.
+  if (typeof AudioWorkletNode !== "undefined") {
+    AudioWorkletNode.prototype.connect = function (target, ...rest) {
+      if (!(target instanceof AudioDestinationNode)) return connect.call(this, target, ...rest);
+      outputGain = new GainNode(this.context, { gain: soundGain() });
+      connect.call(this, outputGain);
+      return connect.call(outputGain, target, ...rest);
+    };
+  }
 
   function soundGain() {
     return sound.muted ? 0 : (sound.volume / 100) ** 2;
@@ -240,6 +244,13 @@
   }
 
   function applySound() {
+    if (typeof AudioWorkletNode === "undefined") {
+      muteButton.textContent = "No sound (http)";
+      muteButton.title = "Browsers play the emulator's sound only on pages served over https";
+      muteButton.disabled = true;
+      volumeSlider.disabled = true;
+      return;
+    }
     if (outputGain !== null) outputGain.gain.value = soundGain();
     muteButton.setAttribute("aria-pressed", String(sound.muted));
     muteButton.textContent = sound.muted ? "Unmute" : "Mute";
@@ -256,7 +267,7 @@
     state = "starting";
     exitCode = null;
     showState();
-    screen.focus();
+    focusPicture();
     // The emulator does not report a failed start (it logs a panic and its
     // promise never settles): a start that takes this long has failed.
     const attempt = {};
@@ -347,17 +358,23 @@
     }
   }
 
+  // The focus on the picture, for keys to go to DOS, without scrolling the
+  // page to it (a tap on the text below it gives the focus back too).
+  function focusPicture() {
+    screen.focus({ preventScroll: true });
+  }
+
   // A control used with the pointer hands the focus back to the picture,
   // so that keys go on to DOS; used from the keyboard, it keeps the focus.
   function refocus(event) {
-    if (event.detail !== 0) screen.focus();
+    if (event.detail !== 0) focusPicture();
   }
 
   function toggleFullScreen() {
     if (document.fullscreenElement) {
       document.exitFullscreen().catch(() => {});
     } else if (screen.requestFullscreen) {
-      screen.requestFullscreen({ navigationUI: "hide" }).then(() => screen.focus(), () => {});
+      screen.requestFullscreen({ navigationUI: "hide" }).then(() => focusPicture(), () => {});
     }
   }
 
@@ -401,10 +418,10 @@
     sound.muted = false;
     applySound();
   });
-  volumeSlider.addEventListener("pointerup", () => screen.focus());
+  volumeSlider.addEventListener("pointerup", () => focusPicture());
   aspectBox.addEventListener("change", () => {
     updateAspect();
-    screen.focus();
+    focusPicture();
   });
   downloadLink.addEventListener("click", refocus);
   screenshotButton.addEventListener("click", (event) => {
@@ -416,7 +433,7 @@
   document.addEventListener("click", (event) => {
     if (event.target instanceof Element && event.target.closest("button, a, input, label, select, textarea")) return;
     if (window.getSelection().toString() !== "") return;  // text being selected
-    screen.focus();
+    focusPicture();
   });
   new ResizeObserver(() => updatePicture()).observe(picture);
 
@@ -427,7 +444,7 @@
   applySound();
   updateAspect();
   showState();
-  screen.focus();
+  focusPicture();
   filesReady.then(([program]) => {
     loaded = true;
     downloadLink.textContent = "Download INTRO.EXE (" + (program.length / 1024).toFixed(1) + " KB)";
