@@ -10,12 +10,16 @@
 // are dark.
 //
 //   node bench/web_cpu.mjs [--build-dos DIR] [--seconds S] [--cycles N,...]
+//                          [--also PAGE_DIR] [--runs R]
 //
 // DIR (default build-dos) holds the assembled page (web/) and the
 // simulated PC's intro (app/intro). --cycles runs the page and native
 // DOSBox once for each fixed cycle count given (default: the page's own,
 // from its dosbox.conf), each from a copy of the page whose configuration
-// says so.
+// says so. --also measures another assembled page as it is first (another
+// build's, to compare the two in one run). Each page is measured R times
+// (default 3), the pages in turn, and the run with the median share shown:
+// the share varies by a fifth from one run to the next with the host's load.
 import { spawn } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
@@ -46,6 +50,8 @@ if (!fs.existsSync(path.join(webDir, "index.html"))) {
 const pageConf = fs.readFileSync(path.join(webDir, "dosbox.conf"), "utf8");
 const pageCycles = /\ncycles=fixed (\d+)/.exec(pageConf)?.[1];
 const cycleCounts = option("--cycles", pageCycles ?? "").split(",").filter(Boolean);
+const otherPage = option("--also", null);
+const runs = Number(option("--runs", "3"));
 
 // User and system time of a process and all its descendants, in seconds:
 // in all, and by part (a process's type as Chromium names it in its
@@ -188,15 +194,29 @@ const pct = (share) => `${share.toFixed(1).padStart(6)} %`;
 try {
   await sleep(500);
   console.log(`share of one core over ${seconds} s of the raster bars (${os.cpus().length} cores here):`);
-  for (const cycles of cycleCounts) {
-    const dir = cycles === pageCycles ? webDir : pageWithCycles(work, cycles);
-    const page = await measurePage(dir);
+  const showPage = (label, page) => {
     const perSecond = page.frames / page.windowSeconds;
-    console.log(`  web page, Chromium's processes, cycles ${cycles.padStart(5)}: ${pct(page.share)}` +
+    console.log(`  ${label}: ${pct(page.share)}` +
         `   then ${perSecond.toFixed(1)} frames drawn a second, ${page.repeats} repeated, ${page.dark} dark`);
     const parts = Object.entries(page.parts).filter(([, share]) => share >= 0.5)
         .sort(([, a], [, b]) => b - a).map(([part, share]) => `${part} ${share.toFixed(1)}`);
     console.log(`    by part, % of a core (the worker is the emulator's thread, in the renderer): ${parts.join(", ")}`);
+  };
+  const pages = [];
+  if (otherPage !== null) pages.push({ label: `page of ${otherPage}`, dir: path.resolve(otherPage) });
+  for (const cycles of cycleCounts) {
+    pages.push({ label: `web page, Chromium's processes, cycles ${cycles.padStart(5)}`, cycles,
+      dir: cycles === pageCycles ? webDir : pageWithCycles(work, cycles) });
+  }
+  for (let run = 0; run < runs; run++) {
+    for (const page of pages) (page.runs ??= []).push(await measurePage(page.dir));
+  }
+  for (const page of pages) {
+    const sorted = [...page.runs].sort((a, b) => a.share - b.share);
+    showPage(page.label, sorted[Math.floor(sorted.length / 2)]);
+    if (runs > 1) console.log(`    the ${runs} runs: ${page.runs.map((r) => r.share.toFixed(1)).join(", ")} %`);
+    if (page.cycles === undefined) continue;
+    const cycles = page.cycles;
     console.log(`  native DOSBox window,            cycles ${cycles.padStart(5)}: ` +
         pct(await measureDosbox(display, work, cycles)));
   }

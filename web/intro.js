@@ -114,8 +114,8 @@
       break;
     case "running":
       words = touch ?
-        "Running: a tap on the picture ends the raster bars; the Ctrl-C button ends the intro early." :
-        "Running: any key ends the raster bars; Ctrl-C ends the intro early.";
+        "Running: a tap on the picture ends the raster bars; the Ctrl-C button during them ends the intro early." :
+        "Running: any key ends the raster bars; Ctrl-C during them ends the intro early.";
       break;
     case "ended":
       words = "The intro has ended.";

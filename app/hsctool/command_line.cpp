@@ -48,9 +48,12 @@ const char* const kUsage =
     "Every FILE.hsc is checked first: a file that is not a playable module\n"
     "(wrong size, a song position that leads only to jumps and end marks, a\n"
     "pattern beyond the file on the song's path) is refused. Output files are\n"
-    "written whole or not at all: under a temporary name, renamed at the end.\n"
+    "written whole or not at all: under a temporary name, renamed at the end;\n"
+    "an output that is the input file is refused. Ctrl-C stops a render: a\n"
+    "file is left as it was, standard output keeps the WAV so far.\n"
     "Exit status: 0 done, 1 bad file or failed command (a write that failed\n"
-    "too), 2 usage error or an output file that cannot be written.\n";
+    "too), 2 usage error or an output file that cannot be written or is the\n"
+    "input, 128 + N stopped by signal N.\n";
 
 namespace {
 

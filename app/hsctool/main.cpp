@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
     if (c == "render" || c == "build") {
         if (const int status = CheckOutput(line->files[1]); status != kExitDone) return status;
     }
+    if (const int status = CheckOutputIsNotInput(*line); status != kExitDone) return status;
     if (c == "render") return RunRender(*line);
     if (c == "play") return RunPlay(*line);
     if (c == "trace") return RunTrace(*line);

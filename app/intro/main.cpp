@@ -6,6 +6,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/common/output_file.h"
 #include "app/common/process.h"
 #include "app/common/version.h"
 #include "app/intro/key_names.h"
@@ -58,8 +59,25 @@ std::unique_ptr<app::Window> OpenWindow(const app::Options& options) {
             std::cerr << ", without the window's " << unused;
         }
         std::cerr << '\n';
+        if (!app::WritesAnything(options)) {
+            std::cerr << "intro: a headless run shows nothing and writes nothing it is not asked for: "
+                         "--video FILE films it, --record DIR keeps its frames and sound, "
+                         "--window asks for a window or nothing\n";
+        }
         return nullptr;
     }
+}
+
+// Text asked for on standard output (--help, ...): exit status 0, or 4 with
+// the reason when standard output cannot take it.
+int Print(std::string_view text) {
+    try {
+        app_common::WriteWholeFile(app_common::kStandardOutput, text);
+    } catch (const app_common::OutputError& e) {
+        std::cerr << "intro: " << e.what() << '\n';
+        return app::kStatusFailed;
+    }
+    return 0;
 }
 
 int Main(const std::vector<std::string_view>& args) {
@@ -74,18 +92,9 @@ int Main(const std::vector<std::string_view>& args) {
         return app::kStatusUsage;
     }
     auto options = std::get<app::Options>(std::move(parsed));
-    if (options.help) {
-        std::cout << app::UsageText();
-        return 0;
-    }
-    if (options.version) {
-        std::cout << app_common::VersionText("intro");
-        return 0;
-    }
-    if (options.listKeys) {
-        std::cout << app::KeyListText();
-        return 0;
-    }
+    if (options.help) return Print(app::UsageText());
+    if (options.version) return Print(app_common::VersionText("intro"));
+    if (options.listKeys) return Print(app::KeyListText());
     if (const auto error = app::CheckOutputPaths(options)) {
         std::cerr << "intro: " << error->message << '\n';
         return app::kStatusUsage;

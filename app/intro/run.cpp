@@ -127,6 +127,23 @@ void Output(Summary& summary, std::ostream& log, Write write) {
     }
 }
 
+// Snapshots whose time the run did not reach. After a run that ended by
+// itself they were asked for in error: a usage error, as one at or after
+// --max-seconds is before the run. A run stopped otherwise only notes them.
+void ReportSnapshotsNotTaken(Summary& summary, const Recorder& recorder, std::ostream& log) {
+    for (const Snapshot& snapshot : recorder.SnapshotsNotTaken()) {
+        char text[96];
+        std::snprintf(text, sizeof text, "--snapshot: at second %.3f, but the run ended at second %.3f; ",
+                      static_cast<double>(snapshot.at) / sim::kSecond, summary.virtualSeconds);
+        const std::string message = text + snapshot.file + " not written";
+        log << "intro: " << message << '\n';
+        if (summary.outcome == Outcome::Exited && summary.status != kStatusUsage) {
+            summary.status = kStatusUsage;
+            summary.error = message;
+        }
+    }
+}
+
 }  // namespace
 
 Summary Run(const Options& options, Window* window, const platform::Program& program, std::ostream& log) {
@@ -225,6 +242,7 @@ Summary Run(const Options& options, Window* window, const platform::Program& pro
     Output(summary, log, [&] {
         for (const auto& note : recorder->FinishFrames()) log << "intro: " << note << '\n';
     });
+    ReportSnapshotsNotTaken(summary, *recorder, log);
     // The samples from the last frame's on, to the WAV file and the video.
     Output(summary, log, [&] {
         if (recorder->WantsSamples() || video) {

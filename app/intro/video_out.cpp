@@ -33,6 +33,10 @@ constexpr std::int64_t kSoundBitRate = 128000;
 // Square pixels shown 4:3: 720 x 400 as 720 x 540.
 constexpr AVRational kMonitorPixel{4 * sim::Frame::kHeight, 3 * sim::Frame::kWidth};
 constexpr int kIoBufferBytes = 64 * 1024;
+// x264's output depends on its number of threads: a fixed number, not the
+// host's processors, so that a run makes the same bytes on any host.
+// Four frame threads keep two to four cores busy.
+constexpr int kEncoderThreads = 4;
 constexpr int kPictureAlign = 64;  // bytes, for the encoder's vector loads
 
 // BT.601 in limited range (Y 16-235, Cb and Cr 16-240), in 8-bit fixed point.
@@ -165,7 +169,9 @@ VideoOut::Impl::Impl(const std::filesystem::path& target, Settings settings)
     io = avio_alloc_context(buffer, kIoBufferBytes, 1, this, nullptr, WritePacket, Seek);
     if (io == nullptr) Fail("cannot set up the output", AVERROR(ENOMEM));
     format->pb = io;
-    format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    // Bit-exact: no time of writing, no random identifiers (Matroska's
+    // segment and track UIDs), no library versions in the file.
+    format->flags |= AVFMT_FLAG_CUSTOM_IO | AVFMT_FLAG_BITEXACT;
     packet.reset(av_packet_alloc());
     OpenVideo(settings);
     OpenAudio();
@@ -199,7 +205,8 @@ void VideoOut::Impl::OpenVideo(Settings settings) {
     v.color_range = AVCOL_RANGE_MPEG;
     if (format->oformat->flags & AVFMT_GLOBALHEADER) v.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     // Sharp text and flat colours at a fast preset; a constant quality.
-    v.thread_count = 0;  // as many as the host has
+    v.thread_count = kEncoderThreads;
+    v.flags |= AV_CODEC_FLAG_BITEXACT;
     av_opt_set(v.priv_data, "preset", "veryfast", 0);
     av_opt_set(v.priv_data, "crf", "18", 0);
     Check(avcodec_open2(&v, codec, nullptr), "cannot open the H.264 encoder");
@@ -227,6 +234,7 @@ void VideoOut::Impl::OpenAudio() {
     av_channel_layout_default(&a.ch_layout, 1);
     a.time_base = {1, kSoundRate};
     if (format->oformat->flags & AVFMT_GLOBALHEADER) a.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    a.flags |= AV_CODEC_FLAG_BITEXACT;
     Check(avcodec_open2(&a, codec, nullptr), "cannot open the AAC encoder");
     audioStream = avformat_new_stream(format, nullptr);
     Check(avcodec_parameters_from_context(audioStream->codecpar, &a), "cannot describe the sound stream");
