@@ -39,7 +39,7 @@ constexpr std::uint64_t kCycleStart = 100;
 constexpr std::uint64_t kCycleFrames = 255;
 constexpr std::uint64_t kAnimationStep = 2;  // every other frame: 35 a second
 // The stages of the run for the contact sheet, in virtual seconds.
-constexpr double kStages[] = {0.05, 0.45, 2.0, 4.0, 6.55, 7.3, 8.5, 10.4};
+constexpr double kStages[] = {0.0, 0.45, 2.0, 4.0, 6.55, 7.3, 8.5, 10.4};
 constexpr int kColumns = 2;
 constexpr int kGap = 4;
 constexpr sim::Rgb kGapColour{40, 40, 40};
