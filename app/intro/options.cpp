@@ -45,6 +45,12 @@ intro looks for it:
   Ctrl+C                 a key: ends the intro as Ctrl-Break does if the
                          bars read it; after the bars it is not read
   Alt+Enter              full screen on and off, at any time
+  Ctrl+F5                saves the picture as the machine shows it
+                         (720x400) as screenshots/intro_NNNN.png in the
+                         current folder, printing the name
+  Alt+Pause              pauses the machine (virtual time, picture and
+                         sound; keys pressed meanwhile are passed over)
+                         and resumes it
   closing the window     ends the intro as Ctrl-Break does
 
 Scripted input (virtual seconds since power-on):
