@@ -205,8 +205,10 @@ char TakeKey() {
             key = static_cast<char>(character);
             if (character == 0) console.pendingScanCode = scanCode;
         }
-        // Ctrl-C read as a key ends the program as Ctrl-Break does.
-        if (character == kCtrlCCharacter) console.breakPressed = true;
+        // Ctrl-C read as a key ends the program as Ctrl-Break does; so does
+        // the zero word, which only Ctrl-Break queues: also one pressed
+        // before the handler on 1Bh was in place (at start-up).
+        if (character == kCtrlCCharacter || regs.ax == 0) console.breakPressed = true;
     }
     ActOnBreak();
     return key;

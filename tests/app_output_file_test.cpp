@@ -68,4 +68,23 @@ TEST(OutputFileOnThread, WithoutCommitLeavesNoFileBehind) {
     EXPECT_TRUE(app_test::Entries(dir.Path()).empty());
 }
 
+TEST(OutputFileName, AsLongAsTheFolderAllowsIsWrittenAndCheckedAsWritable) {
+    const app_test::ScratchDir dir("output_long_name");
+    // 255 bytes: ASCII, and two-byte characters that the temporary name cuts between.
+    for (const std::string& name : {std::string(255, 'n'), "x" + [] {
+             std::string umlauts;
+             for (int i = 0; i < 127; ++i) umlauts += "\xC3\xA4";
+             return umlauts;
+         }()}) {
+        const fs::path path = dir.Path() / name;
+        EXPECT_EQ(app_common::WhyNotWritable(path), std::nullopt);
+        app_common::WriteWholeFile(path, std::string_view("whole"));
+        EXPECT_EQ(app_test::ReadFile(path), "whole");
+        EXPECT_EQ(app_test::Entries(dir.Path()), std::vector<std::string>{name});
+        fs::remove(path);
+    }
+    // One byte more is the OS's to refuse.
+    EXPECT_EQ(app_common::WhyNotWritable(dir.Path() / std::string(256, 'n')), "File name too long");
+}
+
 }  // namespace

@@ -23,6 +23,7 @@ namespace fs = std::filesystem;
 using app_test::Entries;
 using app_test::Expand;
 using app_test::Field;
+using app_test::Output;
 using app_test::ReadFile;
 using app_test::Result;
 using app_test::ScratchDir;
@@ -103,8 +104,132 @@ INSTANTIATE_TEST_SUITE_P(
     Intro, IntroFailedWrite,
     ::testing::Values(FailedWrite{"Snapshot", {"--snapshot", "2=@/out/bars.png"}, {"bars.png"}},
                       FailedWrite{"Recording", {"--record", "@/out"}, {"audio.wav", "contact.png"}},
-                      FailedWrite{"OplLog", {"--opl-log", "@/out/opl.txt"}, {"opl.txt"}}),
+                      FailedWrite{"OplLog", {"--opl-log", "@/out/opl.txt"}, {"opl.txt"}}
+#if QVN_VIDEO
+                      ,
+                      // Fails on the encoder's thread: the run ends with it, not waiting for the encoder.
+                      FailedWrite{"Video", {"--video", "@/out/run.mp4"}, {"run.mp4"}}
+#endif
+                      ),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- Outputs that are one file -----------------------------------------------
+
+struct SameFile {
+    const char* name;
+    std::vector<std::string> args;
+    std::string message;  // "@/" as in args
+    friend void PrintTo(const SameFile& s, std::ostream* os) { *os << s.name; }
+};
+
+class IntroSameFile : public ::testing::TestWithParam<SameFile> {};
+
+TEST_P(IntroSameFile, IsRefusedNamingBothOptionsBeforeAnythingIsWritten) {
+    const ScratchDir dir("same_file");
+    std::ofstream(dir / "real.txt") << "previous";
+    fs::create_symlink("real.txt", dir.Path() / "link.txt");
+    fs::create_hard_link(dir.Path() / "real.txt", dir.Path() / "hard.txt");
+    fs::create_symlink("new.txt", dir.Path() / "dangling");
+    const std::vector<std::string> before = Entries(dir.Path());
+
+    std::vector<std::string> args = {"--headless", "--key", "1"};
+    args.insert(args.end(), GetParam().args.begin(), GetParam().args.end());
+    const Result result = app_test::RunIntro(dir, Expand(args, dir), {.out = Output::ToFile(dir / "out.txt")});
+
+    EXPECT_EQ(result.status, 2) << result.err;
+    EXPECT_EQ(result.err, "intro: " + Expand(GetParam().message, dir) + "\n");
+    EXPECT_EQ(Entries(dir.Path()),
+              (std::vector<std::string>{"dangling", "hard.txt", "link.txt", "out.txt", "real.txt"}))
+        << "something was written";
+    EXPECT_EQ(ReadFile(dir.Path() / "real.txt"), "previous");
+    EXPECT_EQ(ReadFile(dir.Path() / "out.txt"), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Intro, IntroSameFile,
+    ::testing::Values(
+        SameFile{"SummaryAndLog", {"--summary", "@/s.txt", "--opl-log", "@/./s.txt"},
+                 "--summary @/s.txt: the same file as --opl-log @/./s.txt"},
+        SameFile{"TwoSnapshots", {"--snapshot", "3=@/b.png", "--snapshot", "4=@/b.png"},
+                 "--snapshot @/b.png: the same file as --snapshot @/b.png"},
+        SameFile{"SnapshotInTheRecording", {"--record", "@/rec", "--snapshot", "3=@/rec/contact.png"},
+                 "--snapshot @/rec/contact.png: the same file as --record @/rec/contact.png"},
+        SameFile{"SnapshotAmongTheFrames", {"--record", "@/rec", "--frames", "--snapshot", "3=@/rec/frame_000003.png"},
+                 "--snapshot @/rec/frame_000003.png: a name of the frames of --record @/rec --frames"},
+        SameFile{"ThroughALink", {"--summary", "@/link.txt", "--opl-log", "@/real.txt"},
+                 "--summary @/link.txt: the same file as --opl-log @/real.txt"},
+        SameFile{"ThroughAHardLink", {"--summary", "@/hard.txt", "--opl-log", "@/real.txt"},
+                 "--summary @/hard.txt: the same file as --opl-log @/real.txt"},
+        SameFile{"ThroughALinkToAFileToBeMade", {"--summary", "@/dangling", "--opl-log", "@/new.txt"},
+                 "--summary @/dangling: the same file as --opl-log @/new.txt"},
+        SameFile{"StandardOutputByTwoNames", {"--summary", "-", "--opl-log", "/dev/stdout"},
+                 "--summary - (standard output): the same file as --opl-log /dev/stdout"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(IntroSameFile, ADeviceTakesAnyNumberOfOutputs) {
+    const ScratchDir dir("same_device");
+    const Result result = app_test::RunIntro(
+        dir, {"--headless", "--key", "1", "--summary", "/dev/null", "--opl-log", "/dev/null", "--snapshot", "1=-"},
+        {.out = Output::ToFile("/dev/null")});
+    EXPECT_EQ(result.status, 0) << result.err;
+}
+
+// ---- What the run did not reach or an earlier run left ------------------------
+
+TEST(IntroSnapshot, ATimeAfterTheEndOfTheRunIsAUsageError) {
+    const ScratchDir dir("snapshot_late");
+    const Result result = app_test::RunIntro(dir, {"--headless", "--key", "1", "--snapshot", "3=" + (dir / "bars.png"),
+                                                   "--snapshot", "40=" + (dir / "late.png"), "--summary",
+                                                   dir / "summary.json"});
+    EXPECT_EQ(result.status, 2) << result.err;
+    EXPECT_TRUE(std::regex_search(result.err, std::regex("intro: --snapshot: at second 40.000, but the run ended at "
+                                                         "second [0-9.]+; .*late.png not written\n")))
+        << result.err;
+    const std::string summary = ReadFile(dir.Path() / "summary.json");
+    EXPECT_EQ(Field(summary, "outcome"), "\"exited\"");
+    EXPECT_EQ(Field(summary, "exit_code"), "0");
+    EXPECT_EQ(Field(summary, "status"), "2");
+    EXPECT_EQ(Entries(dir.Path()), (std::vector<std::string>{"bars.png", "summary.json"}));
+}
+
+TEST(IntroRecord, FramesReplaceThoseOfAnEarlierLongerRecordingAll) {
+    const ScratchDir dir("frames_again");
+    const auto frameFiles = [&] {
+        std::vector<std::string> frames;
+        for (const auto& name : Entries(dir.Path() / "rec")) {
+            if (std::regex_match(name, std::regex("frame_[0-9]{6}\\.png"))) frames.push_back(name);
+        }
+        return frames;
+    };
+    const std::vector<std::string> record = {"--headless", "--record", dir / "rec", "--frames", "--max-seconds"};
+    auto longer = record;
+    longer.push_back("0.5");
+    ASSERT_EQ(app_test::RunIntro(dir, longer).status, 3);
+    const std::size_t before = frameFiles().size();
+    // Not the recording's: another name, a longer number with a leading zero.
+    const std::vector<std::string> others = {"notes.txt", "frame_99.png", "frame_0000001.png"};
+    for (const auto& other : others) std::ofstream(dir.Path() / "rec" / other) << "mine";
+
+    auto shorter = record;
+    shorter.push_back("0.2");
+    const Result result = app_test::RunIntro(dir, shorter);
+    EXPECT_EQ(result.status, 3) << result.err;
+    const std::vector<std::string> frames = frameFiles();
+    ASSERT_FALSE(frames.empty());
+    ASSERT_LT(frames.size(), before);
+    const auto name = [](std::size_t number) {
+        char text[32];
+        std::snprintf(text, sizeof text, "frame_%06zu.png", number);
+        return std::string(text);
+    };
+    EXPECT_EQ(frames.back(), name(frames.size() - 1)) << "the frames are this run's, numbered from 0";
+    EXPECT_NE(result.err.find("intro: --frames: removed " + std::to_string(before - frames.size()) +
+                              " frames of an earlier, longer recording from " + (dir / "rec") + " (" +
+                              name(frames.size()) + " to " + name(before - 1) + ")\n"),
+              std::string::npos)
+        << result.err;
+    for (const auto& other : others) EXPECT_EQ(ReadFile(dir.Path() / "rec" / other), "mine") << other;
+}
 
 // ---- Stopped by a signal ------------------------------------------------------
 

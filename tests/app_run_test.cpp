@@ -122,14 +122,24 @@ TEST_F(IntroRun, LogsEveryOplWriteWithTimeRegisterAndValue) {
     EXPECT_LE(last, Number(summary_, "virtual_seconds"));
 }
 
-TEST(IntroCtrlBreak, DuringTheBarsEndsWith255AndHandsTheMachineBack) {
-    const ScratchDir dir("break");
-    const auto result = RunIntro(dir, {"--headless", "--ctrl-break", "3", "--summary", dir / "summary.json"});
-    const std::string summary = ReadFile(dir.Path() / "summary.json");
-    EXPECT_EQ(result.status, 255) << result.err;
-    EXPECT_EQ(Field(summary, "exit_code"), "255");
-    ExpectCleanMachine(summary);
-    EXPECT_LT(Number(summary, "virtual_seconds"), 3.2);
+TEST(IntroCtrlBreak, DuringTheBarsOrAtStartUpEndsWith255AndHandsTheMachineBack) {
+    const struct {
+        const char* at;
+        double endsBefore;  // virtual seconds
+    } cases[] = {
+        {"3", 3.2},  // in the bars: at once
+        {"0", 1.0},  // before the console's handler: when the bars read its key word, after the first fade
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("--ctrl-break ") + c.at);
+        const ScratchDir dir("break");
+        const auto result = RunIntro(dir, {"--headless", "--ctrl-break", c.at, "--summary", dir / "summary.json"});
+        const std::string summary = ReadFile(dir.Path() / "summary.json");
+        EXPECT_EQ(result.status, 255) << result.err;
+        EXPECT_EQ(Field(summary, "exit_code"), "255");
+        ExpectCleanMachine(summary);
+        EXPECT_LT(Number(summary, "virtual_seconds"), c.endsBefore);
+    }
 }
 
 TEST(IntroHeadless, WithoutScriptedInputPressesSpaceAtSecond10) {

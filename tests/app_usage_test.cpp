@@ -65,8 +65,14 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCommandLine{{"--video", "run.avi"}, "--video"},
                       BadCommandLine{{"--video-fps", "60"}, "--video-fps"},
                       BadCommandLine{{"--video", "run.mp4", "--video-fps", "50"}, "--video-fps"},
+                      BadCommandLine{{"--max-seconds", "5", "--snapshot", "5=late.png"},
+                                     "--snapshot: at second 5, but the run stops at --max-seconds 5"},
+                      BadCommandLine{{"--snapshot", "300=late.png"}, "--snapshot: at second 300"},
                       BadCommandLine{{"--opl-log", "-", "--snapshot", "1=-"}, "standard output"},
-                      BadCommandLine{{"--", std::string(126, 'w')}, "126"}));
+                      BadCommandLine{{"/#", "x"},
+                                     "/#: not an option; words for INTRO.EXE's command line go after --: intro -- /# x"},
+                      BadCommandLine{{"--", std::string(126, 'w')}, "are 126 characters"},
+                      BadCommandLine{{"--", std::string(60, 'w'), std::string(65, 'w')}, "DOS holds at most 125"}));
 
 TEST(IntroCommandLine, HelpVersionAndKeyListGoToStandardOutputAndExit0) {
     const ScratchDir dir("help");
@@ -86,6 +92,34 @@ TEST(IntroCommandLine, HelpVersionAndKeyListGoToStandardOutputAndExit0) {
     EXPECT_NE(keys.out.find("\nf1         3B     3B00   5400   5E00   6800\n"), std::string::npos) << keys.out;
 }
 
+TEST(IntroCommandLine, HelpVersionAndKeyListFailWithTheReasonWhenStandardOutputFails) {
+    const ScratchDir dir("help_failed");
+    const struct {
+        app_test::Output out;
+        const char* reason;
+    } outputs[] = {{app_test::Output::ToFile("/dev/full"), "No space left on device"},
+                   {app_test::Output::ClosedStream(), "Bad file descriptor"}};
+    for (const char* option : {"--help", "--version", "--list-keys"}) {
+        for (const auto& output : outputs) {
+            SCOPED_TRACE(std::string(option) + ", " + output.reason);
+            const auto result = RunIntro(dir, {option}, {.out = output.out});
+            EXPECT_EQ(result.status, 4);
+            EXPECT_EQ(result.err, std::string("intro: cannot write standard output: ") + output.reason + "\n");
+        }
+    }
+}
+
+TEST(IntroCommandLine, TheCommandTailTakesTheWordsTheHelpAllows) {
+    const ScratchDir dir("tail");
+    const auto help = RunIntro(dir, {"--help"});
+    ASSERT_NE(help.out.find("at most 125 characters, the\nblanks between them counted"), std::string::npos)
+        << help.out;
+    // 125 characters in two words: the longest DOS holds, with the blank before them.
+    const auto result = RunIntro(dir, {"--headless", "--ctrl-break", "0.5", "--summary", dir / "summary.json", "--",
+                                       std::string(60, 'w'), std::string(64, 'w')});
+    EXPECT_EQ(result.status, 255) << result.err;
+}
+
 TEST(IntroDisplay, ADisplayThatIsNotThereMeansHeadlessOrAFailureWithWindow) {
     const ScratchDir dir("display");
     // An X display nobody runs, and no Wayland.
@@ -95,6 +129,17 @@ TEST(IntroDisplay, ADisplayThatIsNotThereMeansHeadlessOrAFailureWithWindow) {
     EXPECT_NE(fallback.err.find("intro: no display (DISPLAY=:7913 cannot be reached"), std::string::npos) << fallback.err;
     EXPECT_NE(fallback.err.find("running headless, without the window's --scale"), std::string::npos) << fallback.err;
     EXPECT_NE(fallback.err.find("exit code 0 after"), std::string::npos) << "ran headless: " << fallback.err;
+    EXPECT_EQ(fallback.err.find("writes nothing"), std::string::npos) << "the run writes a summary: " << fallback.err;
+
+    // Headless with no output at all: said once, with the options that give one.
+    const auto nothing = RunIntro(dir, {"--key", "1"}, noDisplay);
+    EXPECT_EQ(nothing.status, 0) << nothing.err;
+    const std::string hint = "intro: a headless run shows nothing and writes nothing it is not asked for: "
+                             "--video FILE films it, --record DIR keeps its frames and sound, "
+                             "--window asks for a window or nothing\n";
+    const auto at = nothing.err.find(hint);
+    EXPECT_NE(at, std::string::npos) << nothing.err;
+    EXPECT_EQ(nothing.err.find(hint, at + 1), std::string::npos) << "said once: " << nothing.err;
 
     const auto window = RunIntro(dir, {"--window", "--key", "1", "--summary", dir / "window.json"}, noDisplay);
     EXPECT_EQ(window.status, 2) << window.err;

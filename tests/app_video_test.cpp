@@ -3,6 +3,7 @@
 // long as the run, at the machine's frame rate or at 60 per second.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sched.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -191,6 +192,47 @@ TEST(IntroVideo, At60FramesASecondAndShownAt4To3) {
     for (std::size_t i = 0; i < video.picture.times.size(); ++i) {
         ASSERT_NEAR(video.picture.times[i] - video.picture.times[0], static_cast<double>(i) / 60, 1e-3)
             << "picture " << i;
+    }
+}
+
+// The processors the children of this thread may run on, for the scope.
+class Processors {
+public:
+    explicit Processors(int count) {
+        sched_getaffinity(0, sizeof saved_, &saved_);
+        cpu_set_t fewer;
+        CPU_ZERO(&fewer);
+        for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < count; ++cpu) {
+            if (!CPU_ISSET(cpu, &saved_)) continue;
+            CPU_SET(cpu, &fewer);
+            ++taken;
+        }
+        sched_setaffinity(0, sizeof fewer, &fewer);
+    }
+    ~Processors() { sched_setaffinity(0, sizeof saved_, &saved_); }
+    Processors(const Processors&) = delete;
+    Processors& operator=(const Processors&) = delete;
+
+private:
+    cpu_set_t saved_;
+};
+
+TEST(IntroVideo, IsTheSameBytesOnOneProcessorOrAllAndFromRunToRun) {
+    const ScratchDir dir("video_same");
+    for (const char* name : {"run.mp4", "run.mkv"}) {
+        SCOPED_TRACE(name);
+        const auto record = [&](const std::string& file) {
+            return RunIntro(dir, {"--headless", "--max-seconds", "1.5", "--video", dir / file}).status;
+        };
+        ASSERT_EQ(record(std::string("all_") + name), 3);
+        {
+            const Processors one(1);
+            ASSERT_EQ(record(std::string("one_") + name), 3);
+        }
+        const std::string all = ReadFile(dir / (std::string("all_") + name));
+        ASSERT_GT(all.size(), 10000u);
+        EXPECT_TRUE(all == ReadFile(dir / (std::string("one_") + name)))
+            << "the bytes depend on the processors or differ from run to run";
     }
 }
 

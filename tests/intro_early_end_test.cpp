@@ -70,11 +70,10 @@ TEST(EarlyEnd, CtrlBreakAnywhereInARun) {
     const double runEnd = RunWithBreakAt(reference, -1).seconds;
 
     // Ctrl-Break ends the intro with 255 unless it falls where nobody acts on
-    // it: before the console has hooked vector 1Bh (the first DOS calls of
-    // start-up, well under a millisecond; the break's zero key word then
-    // ends the bars as any key does), or after the console's last look at
-    // exit, while the 19 vectors are put back (again under a millisecond).
-    constexpr double kStartUpWindow = 0.001;
+    // it: after the console's last look at exit, while the 19 vectors are
+    // put back (under a millisecond). One before the console has hooked
+    // vector 1Bh (at start-up) leaves its zero key word, which the bars read
+    // as Ctrl-Break.
     constexpr double kExitWindow = 0.001;
     constexpr int kBreaks = 200;
     int ended255 = 0, ended0 = 0;
@@ -83,7 +82,7 @@ TEST(EarlyEnd, CtrlBreakAnywhereInARun) {
         SCOPED_TRACE("Ctrl-Break at " + std::to_string(breakAt) + " s");
         sim::Machine machine(Quiet());
         const Ending end = RunWithBreakAt(machine, breakAt);
-        const bool unheard = breakAt < kStartUpWindow || breakAt > runEnd - kExitWindow;
+        const bool unheard = breakAt > runEnd - kExitWindow;
         if (unheard) {
             EXPECT_TRUE(end.exitCode == 0 || end.exitCode == 255) << int{end.exitCode};
         } else {

@@ -1,11 +1,16 @@
 // hsctool on files of any kind: inputs it cannot read or that are no
 // module, outputs it cannot write, outputs that are whole or absent, and
 // order lists that loop without an end mark.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <functional>
+#include <thread>
 #include <cmath>
 #include <fstream>
 #include <memory>
@@ -63,7 +68,6 @@ protected:
         const ScratchDir& d = *dir_;
         Save(d / "ok.hsc", SmallModule());
         std::filesystem::create_directory(d / "dir");
-        ASSERT_EQ(::mkfifo((d / "fifo").c_str(), 0644), 0);
         Save(d / "locked.hsc", SmallModule());
         std::filesystem::permissions(d / "locked.hsc", std::filesystem::perms::none);
         // A gigabyte that is never read: its size alone refuses it.
@@ -100,7 +104,6 @@ INSTANTIATE_TEST_SUITE_P(
     Inputs, HsctoolBadFile,
     ::testing::Values(
         BadCase{"Directory", {"info", "@/dir"}, Out::File, "cannot read @/dir", "Is a directory"},
-        BadCase{"FifoWithoutWriter", {"dump", "@/fifo"}, Out::File, "@/fifo (a FIFO)", "0 bytes, fewer than"},
         BadCase{"DevZero", {"trace", "/dev/zero"}, Out::File, "/dev/zero (a character device)",
                 "more than the 59188 bytes"},
         BadCase{"Unreadable", {"info", "@/locked.hsc"}, Out::File, "@/locked.hsc", "Permission denied"},
@@ -128,6 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"HelpToClosedOutput", {"--help"}, Out::Closed, "standard output", "Bad file descriptor"},
         BadCase{"RenderToFullDevice", {"render", "@/ok.hsc", "/dev/full", "--seconds", "3600"}, Out::File,
                 "cannot write /dev/full", "No space left on device"},
+        BadCase{"RenderToFullStandardOutput", {"render", "@/ok.hsc", "-", "--seconds", "3600"}, Out::Full,
+                "cannot write standard output", "No space left on device"},
         BadCase{"BuildToFullDevice", {"build", QVN_SOURCE_DIR "/assets/music.score", "/dev/full"}, Out::File,
                 "cannot write /dev/full", "No space left on device"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -145,19 +150,19 @@ protected:
 
 TEST_F(HsctoolOutput, AFailedWriteLeavesThePreviousFileAsItWas) {
     const std::vector<std::vector<std::string>> commands = {
-        {"render", "@/ok.hsc", "@/out/target", "--seconds", "2"},
-        {"build", QVN_SOURCE_DIR "/assets/music.score", "@/out/target"},
+        {"render", "@/ok.hsc", "@/out/target.wav", "--seconds", "2"},
+        {"build", QVN_SOURCE_DIR "/assets/music.score", "@/out/target.wav"},
     };
     for (const auto& args : commands) {
-        std::ofstream(dir_ / "out/target") << "previous";
+        std::ofstream(dir_ / "out/target.wav") << "previous";
         Launch launch;
         launch.fileSizeLimit = 4096;  // far below the WAV or the module
         const Result r = RunHsctool(dir_, args, launch);
         EXPECT_EQ(r.status, 1) << args[0] << ": " << r.err;
-        EXPECT_NE(r.err.find("cannot write " + dir_ / "out/target" + ": File too large"), std::string::npos)
+        EXPECT_NE(r.err.find("cannot write " + dir_ / "out/target.wav" + ": File too large"), std::string::npos)
             << r.err;
-        EXPECT_EQ(ReadFile(dir_ / "out/target"), "previous") << args[0];
-        EXPECT_EQ(Entries(dir_.Path() / "out"), std::vector<std::string>{"target"}) << "a temporary file is left";
+        EXPECT_EQ(ReadFile(dir_ / "out/target.wav"), "previous") << args[0];
+        EXPECT_EQ(Entries(dir_.Path() / "out"), std::vector<std::string>{"target.wav"}) << "a temporary file is left";
     }
 }
 
@@ -190,6 +195,114 @@ TEST_F(HsctoolOutput, WritesThroughALinkAndKeepsTheFilesMode) {
     EXPECT_EQ(ReadFile(dir_ / "out/real.wav").size(), 44u + 2u * 4972u);
     EXPECT_EQ(std::filesystem::status(dir_.Path() / "out/real.wav").permissions(), std::filesystem::perms(0640));
     EXPECT_EQ(Entries(dir_.Path() / "out"), (std::vector<std::string>{"link.wav", "real.wav"}));
+}
+
+TEST_F(HsctoolOutput, AnOutputThatIsTheInputIsRefusedWith2AndTheInputKept) {
+    Save(dir_ / "score", std::vector<std::uint8_t>{'#', '\n'});
+    ASSERT_EQ(::symlink("ok.hsc", (dir_ / "link.hsc").c_str()), 0);
+    ASSERT_EQ(::link((dir_ / "ok.hsc").c_str(), (dir_ / "hard.hsc").c_str()), 0);
+    struct Case {
+        std::vector<std::string> args;
+        Output out;  // standard output, appended to
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"build", "@/score", "@/score"}, Output::Captured(),
+         "OUT.hsc @/score: the same file as the input SCORE @/score"},
+        {{"render", "@/ok.hsc", "@/ok.hsc"}, Output::Captured(),
+         "OUT @/ok.hsc: the same file as the input FILE.hsc @/ok.hsc"},
+        {{"render", "@/ok.hsc", "@/link.hsc"}, Output::Captured(),
+         "OUT @/link.hsc: the same file as the input FILE.hsc @/ok.hsc"},
+        {{"render", "@/hard.hsc", "@/ok.hsc"}, Output::Captured(),
+         "OUT @/ok.hsc: the same file as the input FILE.hsc @/hard.hsc"},
+        {{"render", "@/ok.hsc", "-"}, Output::AppendedTo(dir_ / "ok.hsc"),
+         "OUT - (standard output): the same file as the input FILE.hsc @/ok.hsc"},
+        {{"dump", "@/ok.hsc"}, Output::AppendedTo(dir_ / "ok.hsc"),
+         "standard output: the same file as the input FILE.hsc @/ok.hsc"},
+    };
+    const std::string module = ReadFile(dir_ / "ok.hsc");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(test_support::CommandLine(c.args));
+        const Result r = RunHsctool(dir_, c.args, {.out = c.out});
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_EQ(r.err, "hsctool: " + Expand(c.message, dir_) + "\n");
+        EXPECT_EQ(ReadFile(dir_ / "score"), "#\n");
+        EXPECT_TRUE(ReadFile(dir_ / "ok.hsc") == module);
+    }
+    EXPECT_EQ(Entries(dir_.Path()), (std::vector<std::string>{"hard.hsc", "link.hsc", "ok.hsc", "out", "score"}));
+}
+
+TEST_F(HsctoolOutput, AFifoIsReadFromItsWriter) {
+    ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0644), 0);
+    const std::vector<std::string> argv = {app_test::kHsctool.string(), "info", dir_ / "fifo"};
+    test_support::Process info({.argv = argv, .workingDirectory = dir_.Path()});
+    // The writer comes once the reader is there (opening without waiting
+    // fails until then), as a shell's or another program's would.
+    int writer = -1;
+    while (writer < 0 && info.Running()) {
+        writer = ::open((dir_ / "fifo").c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer < 0) std::this_thread::yield();
+    }
+    ASSERT_GE(writer, 0) << "hsctool ended without waiting for the writer: " << info.Finish().err;
+    const std::string module = ReadFile(dir_ / "ok.hsc");
+    ASSERT_EQ(::write(writer, module.data(), module.size()), static_cast<ssize_t>(module.size()));
+    ::close(writer);
+    const Result r = info.Finish();
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(r.out.starts_with("size: " + std::to_string(module.size()) + " bytes\n")) << r.out;
+}
+
+// SIGINT and SIGTERM during a long render: a WAV on standard output that is
+// a file gets a header that tells what it holds; a file target is left as it was.
+TEST_F(HsctoolOutput, AnInterruptedRenderLeavesAWholeWavOnStandardOutputAndTheFileTargetAsItWas) {
+    const auto size = [](const std::filesystem::path& path) {
+        std::error_code error;
+        const auto bytes = std::filesystem::file_size(path, error);
+        return error ? 0 : bytes;
+    };
+    // Until `grown` holds: the render is under way. A render that ends or
+    // stalls first is left to the time limit of Finish.
+    const auto waitFor = [](test_support::Process& render, const std::function<bool()>& grown) {
+        while (!grown() && render.Running()) std::this_thread::yield();
+    };
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(strsignal(signal));
+        const std::vector<std::string> render = {app_test::kHsctool.string(), "render", "@/ok.hsc"};
+        {
+            std::vector<std::string> argv = Expand(render, dir_);
+            argv.insert(argv.end(), {"-", "--seconds", "3600"});
+            test_support::Process process(
+                {.argv = argv, .workingDirectory = dir_.Path(), .out = Output::ToFile(dir_ / "out/stdout.wav")});
+            waitFor(process, [&] { return size(dir_ / "out/stdout.wav") > 100000; });
+            ASSERT_EQ(::kill(process.Pid(), signal), 0);
+            const Result r = process.Finish();
+            EXPECT_EQ(r.status, 128 + signal) << r.err;
+            EXPECT_NE(r.err.find(std::string("stopped by ") + strsignal(signal)), std::string::npos) << r.err;
+            const std::string wav = ReadFile(dir_ / "out/stdout.wav");
+            ASSERT_GT(wav.size(), 100000u);
+            EXPECT_LT(wav.size(), 44u + 2u * 49716u * 3600u) << "not stopped";
+            EXPECT_EQ(app_test::Little(wav, 4, 4), wav.size() - 8);
+            EXPECT_EQ(app_test::Little(wav, 40, 4), wav.size() - 44);
+        }
+        {
+            std::ofstream(dir_ / "out/target.wav") << "previous";
+            std::vector<std::string> argv = Expand(render, dir_);
+            argv.insert(argv.end(), {Expand("@/out/target.wav", dir_), "--seconds", "3600"});
+            test_support::Process process({.argv = argv, .workingDirectory = dir_.Path()});
+            // The temporary file beside the target grows.
+            waitFor(process, [&] {
+                for (const auto& name : Entries(dir_.Path() / "out")) {
+                    if (name.starts_with(".target.wav.") && size(dir_.Path() / "out" / name) > 100000) return true;
+                }
+                return false;
+            });
+            ASSERT_EQ(::kill(process.Pid(), signal), 0);
+            const Result r = process.Finish();
+            EXPECT_EQ(r.status, 128 + signal) << r.err;
+            EXPECT_EQ(ReadFile(dir_ / "out/target.wav"), "previous");
+            EXPECT_EQ(Entries(dir_.Path() / "out"), (std::vector<std::string>{"stdout.wav", "target.wav"}));
+        }
+    }
 }
 
 // ---- Render: standard output, the fade, progress -----------------------------

@@ -105,7 +105,7 @@ TEST_F(Hsctool, UsageErrorsExitWith2InOneLineNamingWhatIsWrong) {
         {{"plya", file}, "plya: unknown command"},
         {{"info"}, "info: takes FILE.hsc, got 0 file arguments"},
         {{"info", file, file}, "info: takes FILE.hsc, got 2 file arguments"},
-        {{"render", file}, "render: takes FILE.hsc OUT.wav, got 1 file argument"},
+        {{"render", file}, "render: takes FILE.hsc OUT, got 1 file argument"},
         {{"trace", file, "--ticks", "x"}, "--ticks: expected a whole number"},
         {{"render", file, "o.wav", "--opl", "slow"}, "--opl: expected nuked or fast"},
         {{"render", file, "o.wav", "--seconds", "-1"}, "--seconds: expected a number above 0"},
@@ -127,7 +127,7 @@ TEST_F(Hsctool, UsageErrorsExitWith2InOneLineNamingWhatIsWrong) {
     for (const char* help : {"--help", "-h"}) {
         const Result r = Run({help});
         EXPECT_EQ(r.status, 0);
-        EXPECT_NE(r.out.find("render FILE.hsc OUT.wav"), std::string::npos);
+        EXPECT_NE(r.out.find("render FILE.hsc OUT "), std::string::npos);
         EXPECT_NE(r.out.find("play FILE.hsc"), std::string::npos);
     }
     const Result version = Run({"--version"});

@@ -136,7 +136,7 @@ TEST_F(Console, ColumnEightyOfAnotherRowMovesToTheNextRowWithoutScrolling) {
 
 TEST_F(Console, ExtendedKeysGiveZeroThenTheScanCode) {
     machine_.ScheduleKey(0, 0x3B00);  // F1
-    machine_.ScheduleKey(0, 0x0000);  // the zero word, as Ctrl-Break queues it
+    machine_.ScheduleKey(0, 0x0300);  // Ctrl+2: NUL, scan code 03h (not Ctrl-C)
     machine_.ScheduleKey(0, 0x1E61);  // a
     std::string keys;
     bool waitingBetween = false;
@@ -146,8 +146,9 @@ TEST_F(Console, ExtendedKeysGiveZeroThenTheScanCode) {
         keys += platform::TakeKey();
         keys += platform::TakeKey();
         keys += platform::TakeKey();
+        keys += platform::TakeKey();
     });
-    EXPECT_EQ(keys, std::string("\0\x3B\x03" "a", 4));
+    EXPECT_EQ(keys, std::string("\0\x3B\0\x03" "a", 5));
     EXPECT_TRUE(waitingBetween);
 }
 
@@ -167,9 +168,23 @@ TEST_F(Console, CtrlBreakEndsTheProgramAtTheNextKeyRead) {
     EXPECT_EQ(machine_.KeysWaiting(), 0);  // buffer emptied
 }
 
-TEST_F(Console, CtrlCReadAsAKeyEndsTheProgram) {
-    machine_.ScheduleKey(0, 0x2E03);
-    EXPECT_EQ(Run([] { platform::TakeKey(); }), 255);
+TEST_F(Console, CtrlCOrTheZeroWordReadAsAKeyEndsTheProgram) {
+    // The zero word is what Ctrl-Break queues, here without the handler on
+    // 1Bh seeing it (as when it comes before the console's start-up).
+    for (const std::uint16_t word : {0x2E03, 0x0000}) {
+        SCOPED_TRACE(word);
+        sim::Machine machine(Quiet());
+        machine.ScheduleKey(0, word);
+        bool returned = false;
+        EXPECT_EQ(RunBare(machine,
+                          [&] {
+                              platform::ConsoleStartup();
+                              platform::TakeKey();
+                              returned = true;
+                          }),
+                  255);
+        EXPECT_FALSE(returned);
+    }
 }
 
 std::uint32_t ticksSeen = 0;

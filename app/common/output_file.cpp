@@ -86,9 +86,10 @@ unsigned NewFileMode() {
     return kMode;
 }
 
-// The path that is renamed over: through symbolic links to the file they
-// name (which need not exist yet), so that a link stays a link.
-fs::path Resolved(fs::path path) {
+}  // namespace
+
+fs::path WrittenPath(const fs::path& target) {
+    fs::path path = target;
     constexpr int kMaxLinks = 40;  // as the kernel follows at most
     for (int i = 0; i < kMaxLinks; ++i) {
         std::error_code error;
@@ -100,12 +101,25 @@ fs::path Resolved(fs::path path) {
     return path;
 }
 
+namespace {
+
+// ".NAME.XXXXXX" beside `final`; NAME shortened (at a character's start) so
+// that the temporary name is no longer than the folder allows, as `final`
+// itself may be.
 fs::path TemporaryPattern(const fs::path& final) {
-    const fs::path dir = final.parent_path();
-    std::string name = ".";
-    name += final.filename().string();
-    name += ".XXXXXX";
-    return (dir.empty() ? fs::path(".") : dir) / name;
+    constexpr std::string_view kSuffix = ".XXXXXX";
+    const fs::path dir = final.parent_path().empty() ? fs::path(".") : final.parent_path();
+    const long longest = ::pathconf(dir.c_str(), _PC_NAME_MAX);
+    const std::size_t limit = longest > 0 ? static_cast<std::size_t>(longest) : NAME_MAX;
+    const std::size_t room = limit > 1 + kSuffix.size() ? limit - 1 - kSuffix.size() : 0;
+    std::string stem = final.filename().string();
+    if (stem.size() > room) {
+        std::size_t cut = room;
+        // Not inside a UTF-8 sequence: back to the byte that starts it.
+        while (cut > 0 && (static_cast<unsigned char>(stem[cut]) & 0xC0) == 0x80) --cut;
+        stem.resize(cut);
+    }
+    return dir / ("." + stem + std::string(kSuffix));
 }
 
 // mkstemp on `pattern`; the name made is left in `pattern`.
@@ -144,13 +158,15 @@ OutputFile::OutputFile(fs::path target, Writing writing) : target_(std::move(tar
         fd_ = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
         if (fd_ < 0) throw CannotWrite(target_, errno);
         capacity_ = kStreamBufferBytes;
+        FindOrigin();
     } else if (::stat(target_.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
         if (S_ISDIR(st.st_mode)) throw CannotWrite(target_, EISDIR);
         fd_ = ::open(target_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
         if (fd_ < 0) throw CannotWrite(target_, errno);
         capacity_ = kStreamBufferBytes;
+        FindOrigin();
     } else {
-        final_ = Resolved(target_);
+        final_ = WrittenPath(target_);
         // The permissions of the file replaced (without set-id bits), else a new file's.
         mode_ = ::stat(final_.c_str(), &st) == 0 ? st.st_mode & 0777 : NewFileMode();
         std::string name = TemporaryPattern(final_).string();
@@ -177,6 +193,14 @@ OutputFile::OutputFile(fs::path target, Writing writing) : target_(std::move(tar
 }
 
 OutputFile::~OutputFile() { Discard(); }
+
+void OutputFile::FindOrigin() {
+    // A target that appends puts every write at its end, whatever the offset.
+    const off_t at = ::lseek(fd_, 0, SEEK_CUR);
+    const int flags = ::fcntl(fd_, F_GETFL);
+    canSeek_ = at >= 0 && flags >= 0 && (flags & O_APPEND) == 0;
+    origin_ = canSeek_ ? static_cast<std::uint64_t>(at) : 0;
+}
 
 bool OutputFile::Failed() const { return error_ != 0 || (writer_ && writer_->Failed()); }
 
@@ -240,8 +264,9 @@ void OutputFile::WriteAt(std::uint64_t offset, std::span<const std::uint8_t> byt
     if (Failed() || fd_ < 0) return;
     Flush();
     Drain();
+    if (error_ == 0 && !canSeek_) Fail(ESPIPE);
     if (error_ == 0) {
-        if (const int error = WriteAll(fd_, bytes, offset); error != 0) Fail(error);
+        if (const int error = WriteAll(fd_, bytes, origin_ + offset); error != 0) Fail(error);
     }
 }
 
@@ -267,6 +292,10 @@ void WriteWholeFile(const fs::path& target, std::span<const std::uint8_t> bytes)
     file.Commit();
 }
 
+void WriteWholeFile(const fs::path& target, std::string_view text) {
+    WriteWholeFile(target, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
 std::optional<std::string> WhyNotWritable(const fs::path& target) {
     struct stat st {};
     if (IsStandardOutput(target)) {
@@ -282,7 +311,7 @@ std::optional<std::string> WhyNotWritable(const fs::path& target) {
     } else if (errno != ENOENT) {
         return Reason(errno);
     }
-    return ProbeFile(TemporaryPattern(Resolved(target)).string());
+    return ProbeFile(TemporaryPattern(WrittenPath(target)).string());
 }
 
 std::optional<std::string> WhyNoDirectory(const fs::path& dir) {

@@ -47,8 +47,13 @@ public:
     // Buffered. The first failure is kept; later writes do nothing.
     void Write(std::span<const std::uint8_t> bytes);
     void Write(std::string_view text);
-    // Writes over bytes already written (a header completed at the end).
+    // Writes over bytes already written (a header completed at the end),
+    // `offset` counted from the first byte this file wrote. Fails (ESPIPE)
+    // where the target cannot seek: see CanSeek.
     void WriteAt(std::uint64_t offset, std::span<const std::uint8_t> bytes);
+    // Whether WriteAt can work: a file, or a target written in place that
+    // seeks and does not append (a pipe or terminal does not).
+    bool CanSeek() const { return canSeek_; }
     bool Failed() const;
     std::uint64_t Written() const { return written_; }
 
@@ -61,6 +66,8 @@ public:
 private:
     class BlockWriter;
 
+    // Where a target written in place stands, and whether it can seek.
+    void FindOrigin();
     void Flush();
     void Fail(int error);
     void Discard();
@@ -73,6 +80,8 @@ private:
     int fd_ = -1;
     int slot_ = -1;  // in the list of temporary files removed on a fatal signal
     unsigned mode_ = 0;
+    bool canSeek_ = true;
+    std::uint64_t origin_ = 0;  // where the first byte went, in a target written in place
     int error_ = 0;  // errno of the first failure
     std::uint64_t written_ = 0;
     std::size_t capacity_ = 0;  // of the buffer, flushed when full
@@ -80,8 +89,13 @@ private:
     std::unique_ptr<BlockWriter> writer_;  // with Writing::OnThread
 };
 
+// The file OutputFile writes for `target`: through symbolic links to the
+// file they name (which need not exist yet), so that a link stays a link.
+std::filesystem::path WrittenPath(const std::filesystem::path& target);
+
 // Writes `bytes` as the whole of `target`; throws OutputError.
 void WriteWholeFile(const std::filesystem::path& target, std::span<const std::uint8_t> bytes);
+void WriteWholeFile(const std::filesystem::path& target, std::string_view text);
 
 // Whether `target` can be written as OutputFile writes it: the OS's reason
 // when not ("Is a directory", "No such file or directory", ...). A regular

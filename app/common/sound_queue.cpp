@@ -44,4 +44,6 @@ void SoundQueue::Clear() { SDL_ClearQueuedAudio(device_); }
 
 void SoundQueue::Pause() { SDL_PauseAudioDevice(device_, 1); }
 
+void SoundQueue::Resume() { SDL_PauseAudioDevice(device_, 0); }
+
 }  // namespace app_common

@@ -34,6 +34,8 @@ public:
     void Clear();
     // The device takes no more samples; a later Queue does not restart it.
     void Pause();
+    // After Pause: the device takes the queue's samples again.
+    void Resume();
 
 private:
     SDL_AudioDeviceID device_ = 0;

@@ -10,4 +10,6 @@ std::string VersionText(std::string_view program) {
     return text;
 }
 
+std::string_view ProjectVersion() { return QVN_VERSION; }
+
 }  // namespace app_common

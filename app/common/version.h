@@ -10,4 +10,7 @@ namespace app_common {
 // the OPL2 emulator cores the build has.
 std::string VersionText(std::string_view program);
 
+// The project's version, "1.0".
+std::string_view ProjectVersion();
+
 }  // namespace app_common

@@ -72,4 +72,9 @@ void WavWriter::Close() {
     file_.Commit();
 }
 
+void WavWriter::CloseCut() {
+    if (samples_ != declared_ && file_.CanSeek()) WriteHeader(samples_, true);
+    file_.Commit();
+}
+
 }  // namespace app_common

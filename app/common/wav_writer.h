@@ -22,6 +22,10 @@ public:
     void Append(std::span<const std::int16_t> samples);
     // Completes the header and commits the file; throws OutputError.
     void Close();
+    // The same for a file cut short (an interrupted render): where the
+    // target cannot seek (a pipe), what was written stands and the header
+    // keeps the length it was given. Throws OutputError.
+    void CloseCut();
     bool Failed() const { return file_.Failed(); }
     std::uint64_t Samples() const { return samples_; }
 

@@ -6,6 +6,8 @@
 #include <map>
 #include <set>
 
+#include "app/hsctool/render_format.h"  // the rates
+
 namespace hsctool {
 
 const char* const kUsage =
@@ -18,12 +20,18 @@ const char* const kUsage =
     "      play the module through the sound device in real time, showing the\n"
     "      song position, row and time; Ctrl-C stops it with the chip silenced.\n"
     "      Default: until stopped.\n"
-    "  render FILE.hsc OUT.wav [--seconds S] [--fade-at S] [--opl nuked|fast]\n"
-    "      play the module and write the OPL2 output as WAV (49716 Hz, mono,\n"
-    "      16 bit); OUT.wav - is standard output. Default length: one pass of\n"
-    "      the song, from position 0 until a position repeats (at most 600 s),\n"
-    "      or with --fade-at until the fade has ended. Default core: nuked.\n"
-    "      Shows its progress on a terminal.\n"
+    "  render FILE.hsc OUT [--seconds S] [--fade-at S] [--rate HZ] [--opl nuked|fast]\n"
+    "      play the module and write the OPL2 output, in the format OUT's\n"
+    "      extension names: .wav (16 bit, 49716 Hz), .flac (49716 Hz), .ogg\n"
+    "      (Vorbis), .opus, .mp3 (48000 Hz), all mono; or the chip's register\n"
+    "      writes as .vgm (VGM 1.51, YM3812) or .dro (DOSBox raw OPL 2.0).\n"
+    "      OUT - is WAV on standard output. --rate resamples the sound: 8000\n"
+    "      to 192000 Hz; Opus takes 8000, 12000, 16000, 24000 and 48000, MP3\n"
+    "      the MPEG rates from 8000 to 48000. Default length: one pass of the\n"
+    "      song, from position 0 until a position repeats (at most 600 s), or\n"
+    "      with --fade-at until the fade has ended; a VGM file of one pass\n"
+    "      loops to where the song repeats. Default core: nuked. Shows its\n"
+    "      progress on a terminal.\n"
     "  trace FILE.hsc [--ticks N]\n"
     "      print the register writes: 'tick 0' and those of StartMusic, then\n"
     "      'tick K' and those of the K-th timer tick, one 'RR VV' (hex) a line.\n"
@@ -48,9 +56,12 @@ const char* const kUsage =
     "Every FILE.hsc is checked first: a file that is not a playable module\n"
     "(wrong size, a song position that leads only to jumps and end marks, a\n"
     "pattern beyond the file on the song's path) is refused. Output files are\n"
-    "written whole or not at all: under a temporary name, renamed at the end.\n"
+    "written whole or not at all: under a temporary name, renamed at the end;\n"
+    "an output that is the input file is refused. Ctrl-C stops a render: a\n"
+    "file is left as it was, standard output keeps the WAV so far.\n"
     "Exit status: 0 done, 1 bad file or failed command (a write that failed\n"
-    "too), 2 usage error or an output file that cannot be written.\n";
+    "too), 2 usage error or an output file that cannot be written or is the\n"
+    "input, 128 + N stopped by signal N.\n";
 
 namespace {
 
@@ -66,7 +77,7 @@ struct Command {
 const std::map<std::string, Command>& Commands() {
     static const std::map<std::string, Command> kCommands = {
         {"play", {1, "FILE.hsc", {"--seconds", "--fade-at", "--opl"}}},
-        {"render", {2, "FILE.hsc OUT.wav", {"--seconds", "--fade-at", "--opl"}}},
+        {"render", {2, "FILE.hsc OUT", {"--seconds", "--fade-at", "--opl", "--rate"}}},
         {"trace", {1, "FILE.hsc", {"--ticks"}}},
         {"build", {2, "SCORE OUT.hsc", {}}},
         {"dump", {1, "FILE.hsc", {}}},
@@ -76,7 +87,7 @@ const std::map<std::string, Command>& Commands() {
     return kCommands;
 }
 
-const std::set<std::string> kValueOptions = {"--seconds", "--fade-at", "--ticks", "--opl"};
+const std::set<std::string> kValueOptions = {"--seconds", "--fade-at", "--ticks", "--opl", "--rate"};
 
 bool ParseNumber(const std::string& text, double& value) {
     const char* end = text.data() + text.size();
@@ -100,6 +111,11 @@ std::optional<std::string> SetOption(CommandLine& line, const std::string& name,
             return "expected seconds from 0 to 3600, not '" + value + "'";
         }
         line.fadeAt = number;
+    } else if (name == "--rate") {
+        if (!ParseNumber(value, number) || number < kMinRate || number > kMaxRate || number != std::floor(number)) {
+            return "expected a whole number of Hz from 8000 to 192000, not '" + value + "'";
+        }
+        line.rate = static_cast<int>(number);
     } else {
         if (!ParseNumber(value, number) || number < 0 || number > kMaxTicks || number != std::floor(number)) {
             return "expected a whole number 0-1000000, not '" + value + "'";

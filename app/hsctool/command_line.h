@@ -14,6 +14,7 @@ struct CommandLine {
     std::optional<int> ticks;       // --ticks N
     std::string opl = "nuked";      // --opl nuked|fast
     std::optional<double> fadeAt;   // --fade-at S
+    std::optional<int> rate;        // --rate HZ
     bool help = false;
     bool version = false;
 };

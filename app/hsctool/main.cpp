@@ -8,6 +8,7 @@
 #include "app/common/version.h"
 #include "app/hsctool/command_line.h"
 #include "app/hsctool/commands.h"
+#include "app/hsctool/render_format.h"
 #include "app/hsctool/text_out.h"
 
 int main(int argc, char** argv) {
@@ -30,6 +31,13 @@ int main(int argc, char** argv) {
     const std::string& c = line->command;
     if (c == "render" || c == "build") {
         if (const int status = CheckOutput(line->files[1]); status != kExitDone) return status;
+    }
+    if (const int status = CheckOutputIsNotInput(*line); status != kExitDone) return status;
+    if (c == "render") {
+        if (const auto why = WhyNotRendered(line->files[1], line->rate)) {
+            std::fprintf(stderr, "hsctool: %s (see hsctool --help)\n", why->c_str());
+            return kExitUsage;
+        }
     }
     if (c == "render") return RunRender(*line);
     if (c == "play") return RunPlay(*line);

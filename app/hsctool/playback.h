@@ -28,6 +28,19 @@ std::uint64_t RenderSamples(std::span<const std::uint8_t> module, double seconds
                             const SampleSink& sink, std::optional<double> fadeAt = std::nullopt,
                             double sliceSeconds = 0.1);
 
+// The register writes of the music and their virtual times, for the files
+// that hold a chip's writes (VGM, DRO): StartMusic at power-on (time 0),
+// so that timer tick n falls at sim::timer::TickTime(n); then `seconds`
+// of virtual time, with FadeMusic as RenderSamples calls it. The writes
+// from `seconds` on (StopMusic's) are left out.
+struct ChipWrites {
+    std::vector<sim::Opl2::Write> writes;  // in order; time from power-on
+    sim::Nanoseconds length = 0;           // of the whole, `seconds`
+    std::optional<sim::Nanoseconds> loop;  // where playback goes on after the end; set by the caller
+};
+ChipWrites CaptureWrites(std::span<const std::uint8_t> module, double seconds,
+                         std::optional<double> fadeAt = std::nullopt);
+
 // The register writes of StartMusic (tick 0) and of each of the next
 // `ticks` timer ticks (1..ticks), handed to `sink` tick by tick; a sink
 // that returns false ends the trace there.

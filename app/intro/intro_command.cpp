@@ -9,6 +9,7 @@
 #include <string>
 #include <variant>
 
+#include "app/common/output_file.h"
 #include "app/common/process.h"
 #include "app/common/version.h"
 #include "app/intro/key_names.h"
@@ -100,8 +101,25 @@ std::unique_ptr<Window> OpenWindow(const Options& options, std::string_view name
             std::cerr << ", without the window's " << unused;
         }
         std::cerr << '\n';
+        if (!WritesAnything(options)) {
+            std::cerr << "intro: a headless run shows nothing and writes nothing it is not asked for: "
+                         "--video FILE films it, --record DIR keeps its frames and sound, "
+                         "--window asks for a window or nothing\n";
+        }
         return nullptr;
     }
+}
+
+// Text asked for on standard output (--help, ...): exit status 0, or 4 with
+// the reason when standard output cannot take it.
+int Print(std::string_view text, std::string_view name) {
+    try {
+        app_common::WriteWholeFile(app_common::kStandardOutput, text);
+    } catch (const app_common::OutputError& e) {
+        std::cerr << name << ": " << e.what() << '\n';
+        return kStatusFailed;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -118,18 +136,9 @@ int RunIntroCommand(const std::vector<std::string_view>& args, std::string_view 
         return kStatusUsage;
     }
     auto options = std::get<Options>(std::move(parsed));
-    if (options.help) {
-        std::cout << UsageText();
-        return 0;
-    }
-    if (options.version) {
-        std::cout << app_common::VersionText(name);
-        return 0;
-    }
-    if (options.listKeys) {
-        std::cout << KeyListText();
-        return 0;
-    }
+    if (options.help) return Print(UsageText(), name);
+    if (options.version) return Print(app_common::VersionText(name), name);
+    if (options.listKeys) return Print(KeyListText(), name);
     if (const auto error = CheckOutputPaths(options)) {
         std::cerr << name << ": " << error->message << '\n';
         return kStatusUsage;
@@ -175,8 +184,5 @@ int RunIntroCommand(const std::vector<std::string_view>& args, std::string_view 
     }
     return summary.status;
 }
-
-
-
 
 }  // namespace app

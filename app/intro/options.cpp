@@ -15,7 +15,8 @@ namespace {
 constexpr std::string_view kUsage = R"(usage: intro [options] [-- WORD...]
 
 Runs the intro on a simulated PC, in a window with sound or headless.
-The WORDs after -- form the DOS command tail (at most 126 characters).
+The WORDs after -- form the DOS command tail: at most 125 characters, the
+blanks between them counted (DOS keeps 126, with the blank before them).
 
 Display and sound:
   --window               a window or nothing: fail when none can be opened
@@ -32,15 +33,31 @@ Display and sound:
   The window can be resized and maximised; the picture keeps its aspect
   with black borders, scaled sharp: by the largest whole number that fits,
   then smoothly by what remains.
-  Keys in the window go to the PC as on its own keyboard; Alt+Enter
-  switches full screen; Ctrl-Break (Ctrl+Pause) or closing the window ends
-  the intro as Ctrl-Break does.
+
+Keys in the window go to the PC as on its own keyboard; each acts when the
+intro looks for it:
+  any key                ends the raster bars: keys are read only then (one
+                         pressed earlier ends them as they begin)
+  Ctrl-Break             (Ctrl+Pause) ends the intro with exit code 255 at
+                         its next screen write or key read: at once in the
+                         bars, the closing wipe and the credit line, after
+                         the fade or pause under way otherwise
+  Ctrl+C                 a key: ends the intro as Ctrl-Break does if the
+                         bars read it; after the bars it is not read
+  Alt+Enter              full screen on and off, at any time
+  Ctrl+F5                saves the picture as the machine shows it
+                         (720x400) as screenshots/intro_NNNN.png in the
+                         current folder, printing the name
+  Alt+Pause              pauses the machine (virtual time, picture and
+                         sound; keys pressed meanwhile are passed over)
+                         and resumes it
+  closing the window     ends the intro as Ctrl-Break does
 
 Scripted input (virtual seconds since power-on):
   --key T[:NAME]         press a key at T; NAME: space (default), a-z, 0-9,
                          enter, esc, f1-f12, up, kp7, ... (see --list-keys),
                          after shift+, ctrl+ or alt+ if wanted; may repeat
-  --ctrl-break T         press Ctrl-Break at T; may repeat
+  --ctrl-break T         press Ctrl-Break at T (0: at start-up); may repeat
   --max-seconds S        headless: stop a run that has not ended after S
                          virtual seconds (default 300); exit status 3
   --list-keys            the key names, with the key words the PC reads
@@ -56,7 +73,9 @@ Output (FILE - is standard output, for one of them):
   --record DIR           DIR/audio.wav (49716 Hz mono 16-bit) and
                          DIR/contact.png (a sheet of frames over the run)
   --frames               with --record: also every frame as DIR/frame_NNNNNN.png
-  --snapshot T=FILE.png  the frame completed at or right after T as PNG; may repeat
+                         (the frames of an earlier, longer run there removed)
+  --snapshot T=FILE.png  the frame completed at or right after T as PNG; may
+                         repeat; a T the run does not reach is a usage error
   --opl-log FILE         every OPL2 write: seconds, register, value
   --summary FILE         the machine's state at the end, as JSON
   --video FILE.mp4       the run as a video with its sound (H.264 and AAC;
@@ -70,13 +89,14 @@ Output (FILE - is standard output, for one of them):
   -h, --help             this text
 
 Output files are written whole or not at all: under a temporary name in
-their folder, renamed when complete. SIGINT or SIGTERM stops the run with
-its outputs complete up to that point.
+their folder, renamed when complete. Two outputs may not be one file.
+SIGINT or SIGTERM stops the run with its outputs complete up to that point.
 
 Exit status: the intro's exit code (0 normal end, 255 Ctrl-Break, or a
-run-time error number); 2 usage error, an output that cannot be written or
-no window for --window; 3 --max-seconds reached; 4 the simulation or an
-output failed; 128 + N stopped by signal N.
+run-time error number); 2 usage error (a --snapshot after the run's end
+too), an output that cannot be written or no window for --window; 3
+--max-seconds reached; 4 the simulation or an output (standard output
+too) failed; 128 + N stopped by signal N.
 )";
 
 // Longest time accepted, far below where nanoseconds would overflow.
@@ -262,6 +282,9 @@ std::optional<UsageError> CheckTimeLimit(const Options& options) {
     for (const auto at : options.ctrlBreaks) {
         if (late(at)) return tooLate("--ctrl-break", at);
     }
+    for (const auto& snapshot : options.snapshots) {
+        if (late(snapshot.at)) return tooLate("--snapshot", snapshot.at);
+    }
     return std::nullopt;
 }
 
@@ -279,6 +302,13 @@ std::variant<Options, UsageError> ParseOptions(const std::vector<std::string_vie
         const auto equals = arg.find('=');
         const std::string_view name = arg.substr(0, equals);
         const auto rule = Rules().find(name);
+        if (!arg.starts_with("-")) {
+            // A word for INTRO.EXE's own command line, such as /#.
+            std::string rest;
+            for (std::size_t k = i; k < args.size(); ++k) rest += " " + std::string(args[k]);
+            return UsageError{std::string(arg) +
+                              ": not an option; words for INTRO.EXE's command line go after --: intro --" + rest};
+        }
         if ((!arg.starts_with("--") && arg != "-h") || rule == Rules().end()) {
             return UsageError{std::string(name) + ": unknown option (see --help)"};
         }
@@ -304,8 +334,10 @@ std::variant<Options, UsageError> ParseOptions(const std::vector<std::string_vie
         options.commandTail += args[i];
     }
     if (options.commandTail.size() > kMaxCommandTail) {
-        return UsageError{"--: the command tail is " + std::to_string(options.commandTail.size()) +
-                          " characters, DOS holds at most " + std::to_string(kMaxCommandTail)};
+        // Counted as they were typed: without the blank DOS puts before them.
+        return UsageError{"--: the words after -- are " + std::to_string(options.commandTail.size() - 1) +
+                          " characters with the blanks between them, DOS holds at most " +
+                          std::to_string(kMaxCommandTail - 1)};
     }
     for (const char c : options.commandTail) {
         if (c == '\r' || c == '\0') return UsageError{"--: the command tail may not hold CR or NUL"};

@@ -1,8 +1,11 @@
 #include "app/intro/output_paths.h"
 
 #include <filesystem>
+#include <vector>
 
 #include "app/common/output_file.h"
+#include "app/common/same_file.h"
+#include "app/intro/recorder.h"
 
 namespace app {
 namespace {
@@ -25,6 +28,23 @@ std::optional<UsageError> CheckFile(std::string_view option, const fs::path& fil
     return std::nullopt;
 }
 
+// Every output file the options name, with the option that names it.
+std::vector<app_common::NamedFile> Outputs(const Options& options) {
+    std::vector<app_common::NamedFile> outputs;
+    if (!options.recordDir.empty()) {
+        for (const fs::path& file : Recorder::FilesIn(options.recordDir)) outputs.push_back({"--record", file});
+    }
+    for (const auto& snapshot : options.snapshots) outputs.push_back({"--snapshot", snapshot.file});
+    const std::pair<const char*, const std::string*> single[] = {{"--opl-log", &options.oplLog},
+                                                                 {"--summary", &options.summary},
+                                                                 {"--video", &options.video},
+                                                                 {"--present-log", &options.presentLog}};
+    for (const auto& [option, file] : single) {
+        if (!file->empty()) outputs.push_back({option, *file});
+    }
+    return outputs;
+}
+
 }  // namespace
 
 std::optional<UsageError> CheckOutputPaths(const Options& options) {
@@ -32,27 +52,28 @@ std::optional<UsageError> CheckOutputPaths(const Options& options) {
         if (const auto why = app_common::WhyNoDirectory(options.recordDir)) {
             return UsageError{"--record: cannot make the directory " + options.recordDir + ": " + *why};
         }
-        const fs::path dir(options.recordDir);
-        for (const char* name : {"audio.wav", "contact.png"}) {
-            if (auto bad = CheckFile("--record", dir / name, options.recordDir)) return bad;
+    }
+    const std::vector<app_common::NamedFile> outputs = Outputs(options);
+    for (const auto& output : outputs) {
+        if (auto bad = CheckFile(output.role, output.path, options.recordDir)) return bad;
+    }
+    // Outputs that would overwrite each other.
+    if (const auto same = app_common::FindSameFile({}, outputs)) return UsageError{*same};
+    if (options.everyFrame) {
+        // Every name of a frame in the record directory is the recording's
+        // (written, or removed as an earlier recording's).
+        for (const auto& output : outputs) {
+            if (output.role != "--record" && !app_common::IsStandardOutput(output.path) &&
+                Recorder::IsFrameName(output.path.filename().string()) &&
+                app_common::IsSameOutput(output.path.parent_path(), options.recordDir)) {
+                return UsageError{output.role + " " + output.path.string() +
+                                  ": a name of the frames of --record " + options.recordDir + " --frames"};
+            }
         }
-    }
-    for (const auto& snapshot : options.snapshots) {
-        if (auto bad = CheckFile("--snapshot", snapshot.file, options.recordDir)) return bad;
-    }
-    if (!options.oplLog.empty()) {
-        if (auto bad = CheckFile("--opl-log", options.oplLog, options.recordDir)) return bad;
-    }
-    if (!options.summary.empty()) {
-        if (auto bad = CheckFile("--summary", options.summary, options.recordDir)) return bad;
-    }
-    if (!options.video.empty()) {
-        if (auto bad = CheckFile("--video", options.video, options.recordDir)) return bad;
-    }
-    if (!options.presentLog.empty()) {
-        if (auto bad = CheckFile("--present-log", options.presentLog, options.recordDir)) return bad;
     }
     return std::nullopt;
 }
+
+bool WritesAnything(const Options& options) { return !Outputs(options).empty(); }
 
 }  // namespace app

@@ -11,4 +11,8 @@ namespace app {
 
 std::optional<UsageError> CheckOutputPaths(const Options& options);
 
+// Whether the options name any output file (a headless run without one
+// leaves nothing behind but its exit code).
+bool WritesAnything(const Options& options);
+
 }  // namespace app

@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/intro/contact_sheet.h"
@@ -38,12 +39,21 @@ public:
     void Frame(sim::Nanoseconds now, const sim::Frame& frame);
     void Samples(std::span<const std::int16_t> samples);
     // Completes the pictures: waits for the frames' files, writes the
-    // contact sheet. Returns a note for each snapshot the run ended before.
-    // Throws std::runtime_error when a file cannot be written.
+    // contact sheet, and removes the frames of an earlier, longer recording
+    // into the directory (every file named as a frame that this run did not
+    // write), saying so in the notes it returns. Throws std::runtime_error
+    // when a file cannot be written or removed.
     std::vector<std::string> FinishFrames();
+    // The snapshots whose time the run did not reach.
+    std::vector<Snapshot> SnapshotsNotTaken() const;
     // Completes the WAV file; throws std::runtime_error when it cannot be
     // written.
     void FinishSound();
+
+    // The files a recording into `dir` always writes (the frames besides).
+    static std::vector<std::filesystem::path> FilesIn(const std::filesystem::path& dir);
+    // Whether `name` is the name of a frame file of a recording (frame_NNNNNN.png).
+    static bool IsFrameName(std::string_view name);
 
 private:
     struct PendingSnapshot {
@@ -57,6 +67,7 @@ private:
     std::optional<app_common::WavWriter> wav_;
     ContactSheet contact_;
     std::unique_ptr<PngQueue> frames_;  // with --frames
+    std::uint64_t framesWritten_ = 0;   // handed to frames_: numbers 0 to this one less
     std::vector<PendingSnapshot> snapshots_;
 };
 

@@ -13,6 +13,7 @@
 #include "app/intro/opl_log.h"
 #include "app/intro/recorder.h"
 #include "app/intro/video_out.h"
+#include "platform/sim/current_machine.h"
 #include "platform/sim/runner.h"
 #include "sim/vga/vga.h"
 
@@ -127,6 +128,23 @@ void Output(Summary& summary, std::ostream& log, Write write) {
     }
 }
 
+// Snapshots whose time the run did not reach. After a run that ended by
+// itself they were asked for in error: a usage error, as one at or after
+// --max-seconds is before the run. A run stopped otherwise only notes them.
+void ReportSnapshotsNotTaken(Summary& summary, const Recorder& recorder, std::ostream& log) {
+    for (const Snapshot& snapshot : recorder.SnapshotsNotTaken()) {
+        char text[96];
+        std::snprintf(text, sizeof text, "--snapshot: at second %.3f, but the run ended at second %.3f; ",
+                      static_cast<double>(snapshot.at) / sim::kSecond, summary.virtualSeconds);
+        const std::string message = text + snapshot.file + " not written";
+        log << "intro: " << message << '\n';
+        if (summary.outcome == Outcome::Exited && summary.status != kStatusUsage) {
+            summary.status = kStatusUsage;
+            summary.error = message;
+        }
+    }
+}
+
 }  // namespace
 
 Summary Run(const Options& options, Window* window, const platform::Program& program, std::ostream& log) {
@@ -189,6 +207,9 @@ Summary Run(const Options& options, Window* window, const platform::Program& pro
     const sim::Nanoseconds end = machine.Now();
     Summary summary;
     try {
+        // A run cut short leaves the program's handlers on the vectors, and
+        // reading the state takes virtual time, so a tick may still run them.
+        const platform::sim_target::UseMachine use(machine);
         if (machineOptions.synthesize) {
             machine.Opl().RunUntil(machine.Now());
             samplesAtEnd = machine.Opl().SamplesMade();
@@ -225,6 +246,7 @@ Summary Run(const Options& options, Window* window, const platform::Program& pro
     Output(summary, log, [&] {
         for (const auto& note : recorder->FinishFrames()) log << "intro: " << note << '\n';
     });
+    ReportSnapshotsNotTaken(summary, *recorder, log);
     // The samples from the last frame's on, to the WAV file and the video.
     Output(summary, log, [&] {
         if (recorder->WantsSamples() || video) {

@@ -17,6 +17,8 @@ extern "C" {
 #include <string>
 #include <vector>
 
+#include "app/common/av_handles.h"
+#include "app/common/av_output.h"
 #include "app/common/output_file.h"
 #include "app/common/worker.h"
 #include "sim/opl2/opl2.h"
@@ -32,7 +34,10 @@ constexpr int kSoundRate = 48000;
 constexpr std::int64_t kSoundBitRate = 128000;
 // Square pixels shown 4:3: 720 x 400 as 720 x 540.
 constexpr AVRational kMonitorPixel{4 * sim::Frame::kHeight, 3 * sim::Frame::kWidth};
-constexpr int kIoBufferBytes = 64 * 1024;
+// x264's output depends on its number of threads: a fixed number, not the
+// host's processors, so that a run makes the same bytes on any host.
+// Four frame threads keep two to four cores busy.
+constexpr int kEncoderThreads = 4;
 constexpr int kPictureAlign = 64;  // bytes, for the encoder's vector loads
 
 // BT.601 in limited range (Y 16-235, Cb and Cr 16-240), in 8-bit fixed point.
@@ -83,21 +88,12 @@ void ToYuv420(std::span<const sim::Rgb> pixels, AVFrame& out) {
     }
 }
 
-std::string Reason(int error) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(error, text, sizeof text);
-    return text;
-}
-
-template <typename T, void (*Free)(T**)>
-struct Freed {
-    void operator()(T* p) const { Free(&p); }
-};
-using CodecPtr = std::unique_ptr<AVCodecContext, Freed<AVCodecContext, avcodec_free_context>>;
-using FramePtr = std::unique_ptr<AVFrame, Freed<AVFrame, av_frame_free>>;
-using PacketPtr = std::unique_ptr<AVPacket, Freed<AVPacket, av_packet_free>>;
-using ResamplerPtr = std::unique_ptr<SwrContext, Freed<SwrContext, swr_free>>;
-using PoolPtr = std::unique_ptr<AVBufferPool, Freed<AVBufferPool, av_buffer_pool_uninit>>;
+using app_common::AvErrorText;
+using CodecPtr = app_common::AvCodecPtr;
+using FramePtr = app_common::AvFramePtr;
+using PacketPtr = app_common::AvPacketPtr;
+using ResamplerPtr = app_common::AvResamplerPtr;
+using PoolPtr = app_common::AvPoolPtr;
 
 }  // namespace
 
@@ -106,12 +102,12 @@ struct VideoOut::Impl {
     ~Impl();
 
     [[noreturn]] void Fail(const std::string& what, int error) const {
-        throw std::runtime_error("--video: " + what + " for " + path.string() + ": " + Reason(error));
+        throw std::runtime_error("--video: " + what + " for " + path.string() + ": " + AvErrorText(error));
     }
     void Check(int result, const char* what) {
         if (result >= 0) return;
         // A write that failed: the OS's reason, from the file itself.
-        if (file.Failed()) file.Commit();
+        if (output.File().Failed()) output.Commit();
         Fail(what, result);
     }
 
@@ -128,17 +124,10 @@ struct VideoOut::Impl {
     // Sends `frame` (null: the end) and writes every packet it gives.
     void Encode(AVCodecContext* codec, AVStream* stream, AVFrame* frame);
 
-    // The custom I/O through OutputFile: the muxer writes, and seeks back to
-    // fill in sizes.
-    static int WritePacket(void* opaque, std::uint8_t* data, int size);
-    static std::int64_t Seek(void* opaque, std::int64_t offset, int whence);
-
     std::filesystem::path path;
-    app_common::OutputFile file;
-    std::uint64_t position = 0;  // where the muxer writes next
+    app_common::AvOutput output;
 
     AVFormatContext* format = nullptr;
-    AVIOContext* io = nullptr;
     CodecPtr video, audio;
     AVStream* videoStream = nullptr;
     AVStream* audioStream = nullptr;
@@ -158,14 +147,13 @@ struct VideoOut::Impl {
 };
 
 VideoOut::Impl::Impl(const std::filesystem::path& target, Settings settings)
-    : path(target), file(target), fps(settings.fps) {
+    : path(target), output(target), fps(settings.fps) {
     av_log_set_level(AV_LOG_ERROR);
     Check(avformat_alloc_output_context2(&format, nullptr, nullptr, path.c_str()), "cannot choose a container");
-    auto* buffer = static_cast<unsigned char*>(av_malloc(kIoBufferBytes));
-    io = avio_alloc_context(buffer, kIoBufferBytes, 1, this, nullptr, WritePacket, Seek);
-    if (io == nullptr) Fail("cannot set up the output", AVERROR(ENOMEM));
-    format->pb = io;
-    format->flags |= AVFMT_FLAG_CUSTOM_IO;
+    format->pb = output.Context();
+    // Bit-exact: no time of writing, no random identifiers (Matroska's
+    // segment and track UIDs), no library versions in the file.
+    format->flags |= AVFMT_FLAG_CUSTOM_IO | AVFMT_FLAG_BITEXACT;
     packet.reset(av_packet_alloc());
     OpenVideo(settings);
     OpenAudio();
@@ -174,10 +162,6 @@ VideoOut::Impl::Impl(const std::filesystem::path& target, Settings settings)
 
 VideoOut::Impl::~Impl() {
     if (format != nullptr) avformat_free_context(format);
-    if (io != nullptr) {
-        av_freep(&io->buffer);
-        avio_context_free(&io);
-    }
 }
 
 void VideoOut::Impl::OpenVideo(Settings settings) {
@@ -199,7 +183,8 @@ void VideoOut::Impl::OpenVideo(Settings settings) {
     v.color_range = AVCOL_RANGE_MPEG;
     if (format->oformat->flags & AVFMT_GLOBALHEADER) v.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     // Sharp text and flat colours at a fast preset; a constant quality.
-    v.thread_count = 0;  // as many as the host has
+    v.thread_count = kEncoderThreads;
+    v.flags |= AV_CODEC_FLAG_BITEXACT;
     av_opt_set(v.priv_data, "preset", "veryfast", 0);
     av_opt_set(v.priv_data, "crf", "18", 0);
     Check(avcodec_open2(&v, codec, nullptr), "cannot open the H.264 encoder");
@@ -227,6 +212,7 @@ void VideoOut::Impl::OpenAudio() {
     av_channel_layout_default(&a.ch_layout, 1);
     a.time_base = {1, kSoundRate};
     if (format->oformat->flags & AVFMT_GLOBALHEADER) a.flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    a.flags |= AV_CODEC_FLAG_BITEXACT;
     Check(avcodec_open2(&a, codec, nullptr), "cannot open the AAC encoder");
     audioStream = avformat_new_stream(format, nullptr);
     Check(avcodec_parameters_from_context(audioStream->codecpar, &a), "cannot describe the sound stream");
@@ -292,41 +278,8 @@ void VideoOut::Impl::Encode(AVCodecContext* codec, AVStream* stream, AVFrame* fr
         av_packet_rescale_ts(packet.get(), codec->time_base, stream->time_base);
         packet->stream_index = stream->index;
         Check(av_interleaved_write_frame(format, packet.get()), "cannot write");
-        if (file.Failed()) return;  // the reason comes from Commit
+        if (output.File().Failed()) return;  // the reason comes from Commit
     }
-}
-
-int VideoOut::Impl::WritePacket(void* opaque, std::uint8_t* data, int size) {
-    auto& self = *static_cast<Impl*>(opaque);
-    const auto bytes = std::span<const std::uint8_t>(data, static_cast<std::size_t>(size));
-    const std::uint64_t end = self.file.Written();
-    if (self.position >= end) {
-        self.file.Write(bytes);
-    } else {
-        // Over what is written (a size filled in), and any rest appended.
-        const auto over = static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), end - self.position));
-        self.file.WriteAt(self.position, bytes.first(over));
-        self.file.Write(bytes.subspan(over));
-    }
-    self.position += bytes.size();
-    return self.file.Failed() ? AVERROR(EIO) : size;
-}
-
-std::int64_t VideoOut::Impl::Seek(void* opaque, std::int64_t offset, int whence) {
-    auto& self = *static_cast<Impl*>(opaque);
-    const auto end = static_cast<std::int64_t>(self.file.Written());
-    std::int64_t to = 0;
-    switch (whence & ~AVSEEK_FORCE) {
-    case AVSEEK_SIZE: return end;
-    case SEEK_SET: to = offset; break;
-    case SEEK_CUR: to = static_cast<std::int64_t>(self.position) + offset; break;
-    case SEEK_END: to = end + offset; break;
-    default: return AVERROR(EINVAL);
-    }
-    // Only within what is written: the muxers go back to fill in, never past the end.
-    if (to < 0 || to > end) return AVERROR(EINVAL);
-    self.position = static_cast<std::uint64_t>(to);
-    return to;
 }
 
 void VideoOut::Impl::Picture(sim::Nanoseconds now, std::span<const sim::Rgb> pixels) {
@@ -378,8 +331,7 @@ void VideoOut::Impl::End(sim::Nanoseconds end) {
     Encode(video.get(), videoStream, nullptr);
     Encode(audio.get(), audioStream, nullptr);
     Check(av_write_trailer(format), "cannot complete the file");
-    avio_flush(io);
-    file.Commit();
+    output.Commit();
 }
 
 // ---- The encoding thread ----------------------------------------------------

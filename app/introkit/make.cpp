@@ -4,6 +4,11 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <span>
+#include <stdexcept>
+#include <string_view>
 #include <iostream>
 #include <string>
 #include <system_error>
@@ -12,6 +17,7 @@
 #include "app/intro/intro_command.h"
 #include "app/introkit/inputs.h"
 #include "app/introkit/kit_files.h"
+#include "formats/cp437.h"
 #include "tools/module_file/file_bytes.h"
 #include "tools/release/code_image.h"
 #include "tools/release/exe_file.h"
@@ -24,6 +30,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kExeName = "INTRO.EXE";
 constexpr const char* kWebFolder = "web";
+constexpr const char* kPageName = "index.html";
 constexpr const char* kVideoName = "intro.mp4";
 // Far above any code image.
 constexpr std::size_t kLargestCodeImage = 1024 * 1024;
@@ -69,13 +76,57 @@ fs::path FolderBeside(const fs::path& target, const char* what) {
     return name;
 }
 
-// DIR/web/: the kit's page with the new INTRO.EXE, put in place whole.
-void WriteWebPage(const fs::path& page, const fs::path& target, std::span<const std::uint8_t> exe) {
+// The page's credit line element, whose text the kit replaces.
+constexpr std::string_view kCreditOpen = "<p class=\"credit\">";
+constexpr std::string_view kCreditClose = "</p>";
+
+// A code page 437 line as HTML text in UTF-8.
+std::string HtmlText(std::span<const std::uint8_t> line) {
+    std::string html;
+    for (const std::uint8_t byte : line) {
+        const char32_t c = formats::cp437::kUnicode[byte];
+        if (c == U'&') html += "&amp;";
+        else if (c == U'<') html += "&lt;";
+        else if (c == U'>') html += "&gt;";
+        else if (c < 0x80) html += static_cast<char>(c);
+        else if (c < 0x800) {
+            html += static_cast<char>(0xC0 | (c >> 6));
+            html += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            html += static_cast<char>(0xE0 | (c >> 12));
+            html += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            html += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return html;
+}
+
+// The page's index.html with the release's credit line in place of the
+// built-in one.
+std::string PageWithCredit(const std::string& page, std::span<const std::uint8_t> credit) {
+    const auto open = page.find(kCreditOpen);
+    const auto close = open == std::string::npos ? open : page.find(kCreditClose, open);
+    if (close == std::string::npos) throw std::runtime_error("the kit's index.html has no credit line element");
+    const auto text = open + kCreditOpen.size();
+    return page.substr(0, text) + HtmlText(credit) + page.substr(close);
+}
+
+// DIR/web/: the kit's page with the new INTRO.EXE and its credit line, put
+// in place whole.
+void WriteWebPage(const fs::path& page, const fs::path& target, std::span<const std::uint8_t> exe,
+                  std::span<const std::uint8_t> credit) {
     const fs::path staged = FolderBeside(target, "new");
     try {
         for (const fs::directory_entry& entry : fs::recursive_directory_iterator(page)) {
             const fs::path relative = fs::relative(entry.path(), page);
             if (relative == kExeName) continue;
+            if (relative == kPageName) {
+                std::ifstream in(entry.path(), std::ios::binary);
+                const std::string html{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+                if (!in && !in.eof()) throw std::runtime_error("cannot read " + entry.path().string());
+                app_common::WriteWholeFile(staged / relative, PageWithCredit(html, credit));
+                continue;
+            }
             if (entry.is_directory()) fs::create_directories(staged / relative);
             else if (entry.is_regular_file()) fs::copy_file(entry.path(), staged / relative);
         }
@@ -125,7 +176,7 @@ int RunMake(const MakeOptions& options, const fs::path& program) {
     try {
         fs::create_directories(output);
         app_common::WriteWholeFile(exePath, exe.exe.bytes);
-        WriteWebPage(kit.files.webPage, webPath, exe.exe.bytes);
+        WriteWebPage(kit.files.webPage, webPath, exe.exe.bytes, inputs.credit);
     } catch (const std::exception& e) {
         return Fail(kExitFailed, e.what());
     }

@@ -1,8 +1,8 @@
 // INTRO.EXE in DOSBox, filmed frame by frame with DOSBox's video capture
 // from the DOS prompt into the raster bars, at the slowest and fastest
 // speeds the program runs at: nothing of the logo shows before the bars,
-// and every frame of the bars is the simulated PC's frame of the same
-// number, with none dropped.
+// and, at fixed speeds, every frame of the bars is the simulated PC's frame
+// of the same number, with none dropped.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -118,6 +118,11 @@ std::string Nearest(const SimulatedBars& bars, const Rgb565Frame& frame) {
 struct CaptureCase {
     const char* name;
     const char* cycles;
+    // At max DOSBox runs as many cycles as the host gives it: on a loaded
+    // host that falls below the slowest 386 for a while and the bars drop
+    // frames, as they would on such a machine. What shows before the bars
+    // does not depend on speed and is checked at every setting.
+    bool barsInTurn = true;
 };
 
 void PrintTo(const CaptureCase& param, std::ostream* out) { *out << '"' << param.cycles << '"'; }
@@ -193,6 +198,11 @@ TEST_P(BarsCapture, ShowNothingOfTheLogoBeforeTheBarsAndEverySimulatedBarFrameIn
                                               << number(firstBars);
     }
 
+    std::cout << info.decodedFrames << " frames at " << info.framesPerSecond << " Hz: the first black one "
+              << number(firstBlack) << ", " << cursorFrames << " with only the cursor cell lit, bars from "
+              << number(firstBars) << " for " << (lastBars - firstBars) << " frames\n";
+    if (!GetParam().barsInTurn) return;
+
     // Bar frame k is the simulated bar frame k (of the cycle), the first one
     // included: none dropped, none shown twice.
     const int barFrames = static_cast<int>(lastBars - firstBars);
@@ -215,17 +225,14 @@ TEST_P(BarsCapture, ShowNothingOfTheLogoBeforeTheBarsAndEverySimulatedBarFrameIn
         << " amid the bars (frames " << number(firstBars) << " to " << number(laterBars)
         << " and on): the bars missed a frame";
     EXPECT_GE(barFrames, kMinimumBarFrames);
-
-    std::cout << info.decodedFrames << " frames at " << info.framesPerSecond << " Hz: the first black one "
-              << number(firstBlack) << ", " << cursorFrames << " with only the cursor cell lit, bars from "
-              << number(firstBars) << " for " << barFrames << " frames\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cycles, BarsCapture,
                          ::testing::Values(CaptureCase{"Fixed2000", "fixed 2000"},
                                            CaptureCase{"Fixed3000", "fixed 3000"},
                                            CaptureCase{"Fixed20000", "fixed 20000"},
-                                           CaptureCase{"Fixed300000", "fixed 300000"}),
+                                           CaptureCase{"Fixed300000", "fixed 300000"},
+                                           CaptureCase{"Max", "max", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -15,7 +15,7 @@
 #include "formats/opl2_registers.h"
 #include "tests/dos/dos_test_support.h"
 #include "tests/dos/dosbox_window.h"
-#include "tests/dos/dro_reader.h"
+#include "tests/support/dro_reader.h"
 #include "tests/dos/frame_compare.h"
 #include "tests/dos/opl_sequence.h"
 #include "tests/support/files.h"

@@ -10,9 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "tests/dos/dro_reader.h"
+#include "tests/support/dro_reader.h"
 
 namespace dostest {
+
+using test_support::DroCapture;
+using test_support::DroWrite;
+using test_support::ReadDro;
 
 struct RegisterWrite {
     std::uint8_t reg = 0;

@@ -25,8 +25,11 @@ std::string KindOf(mode_t mode) {
 
 FileBytes ReadFileBytes(const std::string& path, std::size_t limit) {
     FileBytes file;
-    // Without O_NONBLOCK, opening a FIFO would wait for a writer.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    // A FIFO is opened as every reader opens one, waiting for its writer;
+    // anything else without waiting (a device that might wait for a carrier).
+    struct stat before {};
+    const bool fifo = ::stat(path.c_str(), &before) == 0 && S_ISFIFO(before.st_mode);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | (fifo ? 0 : O_NONBLOCK));
     if (fd < 0) {
         file.error = std::strerror(errno);
         return file;

@@ -18,8 +18,8 @@ struct FileBytes {
 };
 
 // Reads no further than one byte past `limit`, and not at all when a
-// regular file's size is already larger. A FIFO without a writer reads as
-// empty instead of waiting for one.
+// regular file's size is already larger. A FIFO is read from when its
+// writer opens it until the writer closes it.
 FileBytes ReadFileBytes(const std::string& path, std::size_t limit);
 
 }  // namespace module_file

@@ -1,11 +1,11 @@
-#include "tests/dos/dro_reader.h"
+#include "tests/support/dro_reader.h"
 
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 
-namespace dostest {
+namespace test_support {
 namespace {
 
 constexpr char kSignature[8] = {'D', 'B', 'R', 'A', 'W', 'O', 'P', 'L'};
@@ -60,4 +60,4 @@ DroCapture ReadDro(const std::filesystem::path& path) {
     return capture;
 }
 
-}  // namespace dostest
+}  // namespace test_support

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <vector>
 
-namespace dostest {
+namespace test_support {
 
 struct DroWrite {
     std::uint8_t bank = 0;  // 0 on an OPL2
@@ -31,4 +31,4 @@ struct DroCapture {
 // Throws std::runtime_error on a file that is not a DRO 2.0 capture.
 DroCapture ReadDro(const std::filesystem::path& path);
 
-}  // namespace dostest
+}  // namespace test_support
