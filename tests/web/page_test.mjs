@@ -24,6 +24,8 @@ const kViewport = { width: 1200, height: 760 };
 // the built-in logo fills rows 2-21; another release's picture (the kit's
 // example) may set its own.
 const kMinLitShare = Number(process.env.QVN_WEB_MIN_LIT_SHARE ?? 0.05);
+// The credit line the page shows: the release's (the kit writes it in).
+const kCreditLine = process.env.QVN_WEB_CREDIT_LINE ?? "Coded by Quorvane (c) QVN96";
 
 let site, proxy, browser, page, cdp;
 const requests = [];      // every request the page and its workers made
@@ -131,7 +133,7 @@ test("the page loads, says what it is, waits for a start gesture, keeps the pict
   const text = await page.$eval("body", (element) => element.innerText);
   assert.match(text, /QVN96/);
   assert.match(text, /DOS emulator/);
-  assert.match(text, /Coded by Quorvane \(c\) QVN96/);
+  assert.ok(text.includes(kCreditLine), `the credit line "${kCreditLine}" is not on the page`);
   assert.match(text, /Ctrl-C/);
   assert.match(text, /GNU General Public License/);
   const licence = await page.$eval(".licence a", (element) => element.href);
