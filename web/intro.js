@@ -208,6 +208,16 @@
   // a gain of the page's, which mute and the volume set.
   let outputGain = null;
   const sound = loadSoundSettings();
+  // The emulator asks for the shortest output latency, for which the
+  // browser's audio threads wake every few milliseconds; "playback" lets
+  // them work in larger blocks, for about half their processor time
+  // (headless Chromium here: 72 ms to the output instead of 32).
+  const PageAudioContext = window.AudioContext;
+  window.AudioContext = class extends PageAudioContext {
+    constructor(options = {}) {
+      super({ ...options, latencyHint: "playback" });
+    }
+  };
   const connect = AudioNode.prototype.connect;
   // Audio worklets exist only in secure contexts (https, or 127.0.0.1):
   // elsewhere the emulator runs without sound.
