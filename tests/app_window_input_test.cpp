@@ -21,6 +21,7 @@
 #include "intro/program.h"
 #include "platform/sim/runner.h"
 #include "sim/machine.h"
+#include "tests/frame_png.h"
 #include "tests/support/files.h"
 
 namespace {
@@ -51,18 +52,6 @@ const SDL_Event kAltPause = KeyDown(SDL_SCANCODE_PAUSE, KMOD_LALT, SDLK_PAUSE);
 const SDL_Event kCtrlF5 = KeyDown(SDL_SCANCODE_F5, KMOD_LCTRL);
 const SDL_Event kSpace = KeyDown(SDL_SCANCODE_SPACE);
 
-std::optional<std::vector<sim::Rgb>> ReadPixels(const std::filesystem::path& path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) return std::nullopt;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<sim::Rgb> pixels(static_cast<std::size_t>(image.width) * image.height);
-    const bool ok = image.width == sim::Frame::kWidth && image.height == sim::Frame::kHeight &&
-                    png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) != 0;
-    png_image_free(&image);
-    if (!ok) return std::nullopt;
-    return pixels;
-}
 
 sim::Machine::Options Drawn() {
     sim::Machine::Options options;
@@ -188,7 +177,7 @@ TEST(WindowInput, APauseStopsTheMachineAndTheRunEndsAsTheSameRunWithoutIt) {
     // The screenshot is the frame the machine stood at.
     ASSERT_EQ(window.saved.size(), 1u);
     EXPECT_EQ(window.saved[0], scratch.Path() / "intro_0001.png");
-    const auto pixels = ReadPixels(window.saved[0]);
+    const auto pixels = app_test::ReadFramePixels(window.saved[0]);
     ASSERT_TRUE(pixels.has_value());
     EXPECT_TRUE(*pixels == window.savedFrames[0]);
 }
@@ -208,7 +197,7 @@ TEST(WindowInput, ScreenshotsAreNumberedOnFromTheFilesAlreadyThereAndTheFolderIs
     EXPECT_EQ(window.saved[1], folder / "intro_0003.png");
     EXPECT_EQ(test_support::ReadFile(folder / "intro_0001.png"), "someone else's");
     for (std::size_t i = 0; i < window.saved.size(); ++i) {
-        const auto pixels = ReadPixels(window.saved[i]);
+        const auto pixels = app_test::ReadFramePixels(window.saved[i]);
         ASSERT_TRUE(pixels.has_value()) << window.saved[i];
         EXPECT_TRUE(*pixels == window.savedFrames[i]) << window.saved[i];
     }

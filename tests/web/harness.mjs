@@ -192,6 +192,21 @@ export function webDirReady(dir) {
       fs.existsSync(path.join(dir, "emulators", "wdosbox.wasm"));
 }
 
+// What a test of the assembled page starts from: Chromium (or skipped with
+// 77), the page's folder (QVN_WEB_DIR; exit 1 when it is not assembled) and
+// a folder for the test's screenshots and files (QVN_WEB_OUT).
+export function pageTestSetup() {
+  const chromium = chromiumOrSkip();
+  const webDir = process.env.QVN_WEB_DIR;
+  const outDir = process.env.QVN_WEB_OUT ?? path.join(process.cwd(), "web_test_out");
+  if (!webDirReady(webDir)) {
+    console.error(`the page is not assembled in ${webDir}: tools/setup.sh (npm ci in web/), then build web_page`);
+    process.exit(1);
+  }
+  fs.mkdirSync(outDir, { recursive: true });
+  return { chromium, webDir, outDir };
+}
+
 // The page's status line and, once the intro has ended, its exit code.
 export const statusText = (page) => page.$eval("#status", (element) => element.textContent);
 export const exitCodeText = (page) => page.$eval("#exit-code", (element) => element.textContent);

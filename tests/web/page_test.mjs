@@ -10,19 +10,12 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
 import {
-  serve, startCatchAllProxy, launchChromium, installProbes, describeCanvas, waitFor, webDirReady,
-  chromiumOrSkip, requestsElsewhere, cellsWithLineColours, kBarCells, statusText as pageStatus, waitForExitCode as pageExitCode,
+  serve, startCatchAllProxy, launchChromium, installProbes, describeCanvas, waitFor,
+  pageTestSetup, requestsElsewhere, cellsWithLineColours, kBarCells, statusText as pageStatus, waitForExitCode as pageExitCode,
   waitForBars as pageBars, allowDownloads, downloadedFile,
 } from "./harness.mjs";
 
-const chromium = chromiumOrSkip();
-const webDir = process.env.QVN_WEB_DIR;
-const outDir = process.env.QVN_WEB_OUT ?? path.join(process.cwd(), "web_test_out");
-if (!webDirReady(webDir)) {
-  console.error(`the page is not assembled in ${webDir}: tools/setup.sh (npm ci in web/), then build web_page`);
-  process.exit(1);
-}
-fs.mkdirSync(outDir, { recursive: true });
+const { chromium, webDir, outDir } = pageTestSetup();
 
 const kStartMs = 20000;   // start gesture to the bars' first frame, at most
 const kEndMs = 25000;     // key to the exit code line, at most (about 7 s)

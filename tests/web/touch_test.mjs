@@ -10,18 +10,11 @@ import os from "node:os";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 import {
-  serve, startCatchAllProxy, launchChromium, installProbes, waitFor, webDirReady, chromiumOrSkip,
+  serve, startCatchAllProxy, launchChromium, installProbes, waitFor, pageTestSetup,
   requestsElsewhere, statusText, waitForExitCode, waitForBars,
 } from "./harness.mjs";
 
-const chromium = chromiumOrSkip();
-const webDir = process.env.QVN_WEB_DIR;
-const outDir = process.env.QVN_WEB_OUT ?? path.join(process.cwd(), "web_test_out");
-if (!webDirReady(webDir)) {
-  console.error(`the page is not assembled in ${webDir}: tools/setup.sh (npm ci in web/), then build web_page`);
-  process.exit(1);
-}
-fs.mkdirSync(outDir, { recursive: true });
+const { chromium, webDir, outDir } = pageTestSetup();
 
 const kStartMs = 20000;
 const kEndMs = 25000;
