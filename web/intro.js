@@ -52,11 +52,10 @@
 
   const $ = (id) => document.getElementById(id);
   const screen = $("screen");
-  // The emulator's frame as it gives it, and the picture shown: the frame
-  // enlarged sharply by a whole number, which the browser then scales
-  // smoothly to the box by what remains (as the window front end does).
-  const frame = $("frame");
-  const frameContext = frame.getContext("2d", { alpha: false });
+  // The picture: a canvas of the emulator's frame size, which the browser
+  // enlarges to its box pixel for pixel (intro.css). Enlarging it here on a
+  // larger canvas cost a copy of each frame and, without a GPU, smooth
+  // scaling in the compositor at every refresh.
   const picture = $("picture");
   const pictureContext = picture.getContext("2d", { alpha: false });
   const startButton = $("start");
@@ -139,34 +138,14 @@
   }
 
   function updateAspect() {
-    const ratio = aspectBox.checked ? 4 / 3 : frame.width / frame.height;
+    const ratio = aspectBox.checked ? 4 / 3 : picture.width / picture.height;
     document.documentElement.style.setProperty("--aspect", String(ratio));
-    updatePicture();
-  }
-
-  // Sizes the picture to the frame times the largest whole number that its
-  // box holds in both directions (in device pixels), and draws the frame.
-  function updatePicture() {
-    const box = picture.getBoundingClientRect();
-    const scale = window.devicePixelRatio || 1;
-    const factor = Math.max(1, Math.floor(Math.min(
-        box.width * scale / frame.width, box.height * scale / frame.height)));
-    if (picture.width !== frame.width * factor || picture.height !== frame.height * factor) {
-      picture.width = frame.width * factor;
-      picture.height = frame.height * factor;
-    }
-    drawPicture();
-  }
-
-  function drawPicture() {
-    pictureContext.imageSmoothingEnabled = false;
-    pictureContext.drawImage(frame, 0, 0, picture.width, picture.height);
   }
 
   function resizeFrame(width, height) {
-    frame.width = width;
-    frame.height = height;
-    frameImage = frameContext.createImageData(width, height);
+    picture.width = width;
+    picture.height = height;
+    frameImage = pictureContext.createImageData(width, height);
     frameWords = new Uint32Array(frameImage.data.buffer);
     updateAspect();
   }
@@ -198,23 +177,47 @@
     if (rgba !== null && rgba.length === frameImage.data.length) {
       frameImage.data.set(rgba);
     } else if (rgb !== null && rgb.length === frameWords.length * 3) {
-      // Little-endian words: red in the low byte, alpha in the high one.
-      for (let source = 0, target = 0; target < frameWords.length; source += 3, target++) {
-        frameWords[target] = 0xff000000 | rgb[source + 2] << 16 | rgb[source + 1] << 8 | rgb[source];
-      }
+      rgbToWords(rgb, frameWords);
     } else {
       return;
     }
-    frameContext.putImageData(frameImage, 0, 0);
-    drawPicture();
-    shownFrames++;
-    screenshotButton.disabled = false;
+    pictureContext.putImageData(frameImage, 0, 0);
+    if (shownFrames++ === 0) screenshotButton.disabled = false;
+  }
+
+  // RGB bytes into opaque pixel words (little-endian: red in the low byte,
+  // alpha in the high one). Four pixels are three whole words of RGB, read
+  // as such where the bytes are aligned for it.
+  function rgbToWords(rgb, words) {
+    const aligned = rgb.byteOffset % 4 === 0;
+    const whole = aligned ? words.length & ~3 : 0;
+    const source = aligned ? new Uint32Array(rgb.buffer, rgb.byteOffset, whole * 3 / 4) : null;
+    for (let from = 0, to = 0; to < whole; from += 3, to += 4) {
+      const a = source[from], b = source[from + 1], c = source[from + 2];
+      words[to] = 0xff000000 | a;
+      words[to + 1] = 0xff000000 | a >>> 24 | b << 8;
+      words[to + 2] = 0xff000000 | b >>> 16 | c << 16;
+      words[to + 3] = 0xff000000 | c >>> 8;
+    }
+    for (let from = whole * 3, to = whole; to < words.length; from += 3, to++) {
+      words[to] = 0xff000000 | rgb[from + 2] << 16 | rgb[from + 1] << 8 | rgb[from];
+    }
   }
 
   // Sound: the emulator's audio worklet is connected to the output through
   // a gain of the page's, which mute and the volume set.
   let outputGain = null;
   const sound = loadSoundSettings();
+  // The emulator asks for the shortest output latency, for which the
+  // browser's audio threads wake every few milliseconds; "playback" lets
+  // them work in larger blocks, for about half their processor time
+  // (headless Chromium here: 72 ms to the output instead of 32).
+  const PageAudioContext = window.AudioContext;
+  window.AudioContext = class extends PageAudioContext {
+    constructor(options = {}) {
+      super({ ...options, latencyHint: "playback" });
+    }
+  };
   const connect = AudioNode.prototype.connect;
   // Audio worklets exist only in secure contexts (https, or 127.0.0.1):
   // elsewhere the emulator runs without sound.
@@ -380,7 +383,7 @@
 
   function saveScreenshot() {
     if (frameImage === null) return;
-    frame.toBlob((blob) => {
+    picture.toBlob((blob) => {
       if (blob === null) return;
       const link = document.createElement("a");
       link.href = URL.createObjectURL(blob);
@@ -406,7 +409,6 @@
   fullScreenButton.addEventListener("click", toggleFullScreen);
   document.addEventListener("fullscreenchange", () => {
     fullScreenButton.textContent = document.fullscreenElement ? "Leave full screen" : "Full screen";
-    updatePicture();
   });
   muteButton.addEventListener("click", (event) => {
     sound.muted = !sound.muted;
@@ -435,7 +437,6 @@
     if (window.getSelection().toString() !== "") return;  // text being selected
     focusPicture();
   });
-  new ResizeObserver(() => updatePicture()).observe(picture);
 
   // "?aspect=4:3" in the address starts with the monitor's aspect.
   aspectBox.checked = params.get("aspect") === "4:3";

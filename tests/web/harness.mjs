@@ -124,15 +124,14 @@ export function cellsWithLineColours(pixel, width, height) {
 // More cells than this with line colours: the bars show.
 export const kBarCells = 40;
 
-// The frame the page got from the emulator: its size, the share of pixels
-// that are not black, pixels by dominant colour, and the cells with line
-// colours; and whether the picture on the page shows that frame.
+// The frame the page shows: its size, the share of pixels that are not
+// black, pixels by dominant colour, and the cells with line colours.
 export function describeCanvas(page) {
   return page.evaluate(`(${describeCanvasInPage})(${cellsWithLineColours})`);
 }
 
 function describeCanvasInPage(cellsWithLineColours) {
-  const canvas = document.getElementById("frame");
+  const canvas = document.getElementById("picture");
   const { width, height, data } = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height);
   const words = new Uint32Array(data.buffer);
   let lit = 0;
@@ -146,28 +145,7 @@ function describeCanvasInPage(cellsWithLineColours) {
     if (b > 2 * r && b > 2 * g) dominant.blue++;
   }
   const lineColourCells = cellsWithLineColours((x, y) => words[y * width + x], width, height);
-  // The picture shown: the frame enlarged by a whole number, pixel for
-  // pixel (compared at the middle of each enlarged pixel).
-  const picture = document.getElementById("picture");
-  const factor = picture.width / width;
-  let shownAsFrame = Number.isInteger(factor) && picture.height === height * factor;
-  if (shownAsFrame) {
-    const shown = new Uint32Array(picture.getContext("2d")
-        .getImageData(0, 0, picture.width, picture.height).data.buffer);
-    const middle = Math.floor(factor / 2);
-    for (let y = 0; y < height && shownAsFrame; y++) {
-      for (let x = 0; x < width; x++) {
-        if (shown[(y * factor + middle) * picture.width + x * factor + middle] !== words[y * width + x]) {
-          shownAsFrame = false;
-          break;
-        }
-      }
-    }
-  }
-  return {
-    width, height, litShare: lit / (width * height), dominant, cellsWithLineColours: lineColourCells, factor,
-    shownAsFrame,
-  };
+  return { width, height, litShare: lit / (width * height), dominant, cellsWithLineColours: lineColourCells };
 }
 
 export async function waitFor(what, timeoutMs, check) {

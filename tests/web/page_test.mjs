@@ -86,7 +86,6 @@ async function sampleBars() {
     assert.equal(sample.height, 400);
     assert.ok(sample.litShare > kMinLitShare, "the logo lit: " + JSON.stringify(sample));
     assert.ok(sample.cellsWithLineColours > kBarCells, "per-scan-line colours: " + JSON.stringify(sample));
-    assert.ok(sample.shownAsFrame, "the picture shows the frame: " + JSON.stringify(sample));
     for (const colour in colours) colours[colour] = Math.max(colours[colour], sample.dominant[colour]);
   }
   for (const colour in colours) {
