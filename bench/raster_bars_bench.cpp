@@ -62,7 +62,7 @@ int main() {
     platform::sim_target::RunBare(machine, [&] {
         effects::SetTextMode();
         platform::ConsoleStartup();
-        platform::StartMusic(intro::MusicModule.data());
+        platform::StartMusic(hw::FarAddress(intro::MusicModule));
         const std::uint64_t ticksBefore = machine.TicksDelivered();
 
         // RasterBars' set-up and frame loop, with the times taken around ShowBars.

@@ -22,7 +22,7 @@
 
 #include "app/intro/options.h"
 #include "app/intro/run.h"
-#include "intro/program.h"
+#include "intro/data.h"
 #include "platform/sim/runner.h"
 #include "sim/machine.h"
 #include "sim/opl2/opl2.h"
@@ -66,7 +66,7 @@ Capture CaptureRun() {
     });
     machine.OnFrame([&](const sim::Frame&) { capture.steps.push_back({sim::Opl2::SampleAt(machine.Now()), false}); });
     machine.ScheduleKey(kKeyAt, kSpace);
-    platform::sim_target::RunOnMachine(machine, intro::kProgram);
+    platform::sim_target::RunOnMachine(machine, intro::BuiltInIntro());
     capture.end = machine.Now();
     capture.steps.push_back({sim::Opl2::SampleAt(capture.end), false});
     return capture;
@@ -116,7 +116,7 @@ double Record(sim::Opl2::Core which, const std::filesystem::path& dir) {
     options.keys.push_back({kKeyAt, kSpace});
     std::ostringstream log;
     const auto start = Clock::now();
-    const app::Summary summary = app::Run(options, nullptr, intro::kProgram, log);
+    const app::Summary summary = app::Run(options, nullptr, intro::BuiltInIntro(), log);
     const double wall = Seconds(Clock::now() - start);
     if (summary.status != 0) std::fprintf(stderr, "record_bench: the run failed: %s", log.str().c_str());
     return wall;

@@ -26,6 +26,11 @@ struct RasterBarsEffect {
     static constexpr int kPathCentre = 112;  // table line a bar begins on at phase 0
     static constexpr int kPathAmplitude = 105;
     static constexpr std::uint16_t kPhaseSpacing = 25;
+    // The scan lines a bar can light: a bar beginning on table line s
+    // colours lines s + 1 to s + 126 (its ends are black), and table line n
+    // shows from scan line n + 1 on.
+    static constexpr int kFirstLitLine = kPathCentre - kPathAmplitude + 2;
+    static constexpr int kLastLitLine = kPathCentre + kPathAmplitude + 2 * kRamp - 1;
 
     std::uint16_t BarColorIndex = 0;
     std::array<std::int16_t, kPhases> SineTable{};   // table line a bar begins on, 7-217
@@ -49,5 +54,7 @@ struct RasterBarsEffect {
     // Returns in a vertical blanking at or after its sync.
     void WaitForSync();
 };
+
+static_assert(RasterBarsEffect::kFirstLitLine == 9 && RasterBarsEffect::kLastLitLine == 344);
 
 }  // namespace effects

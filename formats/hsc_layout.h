@@ -89,8 +89,10 @@ static_assert(kPatternOffset == 0x633 && kPatternBytes == 0x480 && kMaxModuleByt
 
 using Instrument = std::span<const std::uint8_t, kInstrumentBytes>;
 
+constexpr std::size_t InstrumentOffset(int number) { return static_cast<std::size_t>(number) * kInstrumentBytes; }
+
 inline Instrument InstrumentAt(const std::uint8_t* module, int number) {
-    return Instrument(module + number * kInstrumentBytes, kInstrumentBytes);
+    return Instrument(module + InstrumentOffset(number), kInstrumentBytes);
 }
 
 // The record byte that goes to each register.

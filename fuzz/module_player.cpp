@@ -3,7 +3,8 @@
 // that builds back to its bytes. When the module check accepts the file,
 // the music component plays it on a simulated PC for 2000 ticks, with a
 // fade requested at tick 1000. The player reads the module unchecked, so a
-// read past the file's end that the check let through is caught here.
+// read past the file's end that the check let through is caught here (the
+// simulated PC refuses reads past the data it was given).
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -42,8 +43,7 @@ bool IsCarrierLevel(std::uint8_t reg) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    // A heap block of exactly the file's size, so that the bytes past its
-    // end are a red zone.
+    // A heap block of exactly the file's size, read in place.
     const std::vector<std::uint8_t> module(data, data + size);
     if (size >= formats::hsc::kMinModuleBytes) {
         const score::BuildResult rebuilt = score::Build(score::Dump(module));
@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto& log = machine.Opl().Log();
     std::size_t fadedFrom = 0;
     platform::sim_target::RunBare(machine, [&] {
-        platform::StartMusic(module.data(), /*polling=*/true);
+        platform::StartMusic(hw::FarAddress(module), /*polling=*/true);
         for (int k = 1; k <= kTicks; ++k) {
             if (k == kFadeTick) platform::FadeMusic();
             platform::PollMusic();

@@ -1,20 +1,27 @@
-// The constant data built into the intro. The arrays are generated at build
-// time from assets/ (see intro/CMakeLists.txt).
+// The built-in release, generated at build time from assets/ (see
+// intro/CMakeLists.txt): the intro's default on the host. INTRO.EXE carries
+// the same bytes after its code.
 #pragma once
 
-#include <array>
 #include <cstdint>
-#include <string_view>
+#include <span>
+
+#include "intro/program.h"
+#include "platform/runtime.h"
 
 namespace intro {
 
-// 80 x 25 text cells, character then attribute (every attribute 0).
-extern const std::array<std::uint8_t, 4000> TitlePicture;
+// The data in the program's segment (formats/release_layout.h): the title
+// picture from assets/title_picture.txt and the credit line from
+// assets/credit_line.txt.
+extern const std::span<const std::uint8_t> BuiltInData;
 
-// The HSC-Tracker module the music component plays.
-extern const std::array<std::uint8_t, 20019> MusicModule;
+// The HSC-Tracker module built from assets/music.score.
+extern const std::span<const std::uint8_t> MusicModule;
 
-// The credit line the typewriter types.
-inline constexpr std::string_view CreditText = "Coded by Quorvane (c) QVN96";
+inline platform::ProgramData BuiltInRelease() { return {BuiltInData, MusicModule}; }
+
+// The intro with the built-in release.
+inline platform::Program BuiltInIntro() { return ProgramOf(BuiltInRelease()); }
 
 }  // namespace intro

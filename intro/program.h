@@ -8,7 +8,12 @@
 namespace intro {
 
 // The music's start-up (its banner line, its exit procedure) before the
-// script.
-inline constexpr platform::Program kProgram{.startup = platform::MusicStartup, .main = RunScript};
+// script, with the data of a release (on the host; INTRO.EXE carries its
+// own).
+constexpr platform::Program ProgramOf(platform::ProgramData data) {
+    return {.startup = platform::MusicStartup, .main = RunScript, .data = data};
+}
+
+inline constexpr platform::Program kProgram = ProgramOf({});
 
 }  // namespace intro

@@ -4,7 +4,7 @@
 #include "effects/palette.h"
 #include "effects/raster_bars.h"
 #include "effects/screen.h"
-#include "intro/data.h"
+#include "intro/release.h"
 #include "platform/console.h"
 #include "platform/hw.h"
 #include "platform/music/music.h"
@@ -18,8 +18,21 @@ namespace {
 constexpr std::uint16_t kBarColorIndex = 7;
 constexpr std::uint16_t kPauseMs = 500;
 constexpr std::uint16_t kTextPageOffset = 0;
+constexpr std::uint16_t kFadeCheckMs = 10;
 
 bool screenHandedBack = false;
+
+// The music ends in its fade, not in a cut: a credit line shorter than
+// about 25 characters is typed before the 63 ticks of the fade are over,
+// and the black screen waits for them. (The built-in line's steps outlast
+// the fade: nothing is waited for.)
+void WaitForTheMusicFade() {
+    for (;;) {
+        const platform::MusicState state = platform::CurrentMusicState();
+        if (state == platform::MusicState::Faded || state == platform::MusicState::Idle) return;
+        platform::WaitMilliseconds(kFadeCheckMs);
+    }
+}
 
 // On an early end (Ctrl-Break, Ctrl-C, a run-time error) once the script
 // has begun to change the screen: the music stopped, then mode 3 again, so
@@ -35,21 +48,23 @@ void HandBackScreen() {
 
 void RunScript() {
     platform::CheckStack(0);
+    const Release data = LoadedRelease();
     screenHandedBack = false;  // as at start-up, also for another run on the host
     platform::AddExitProcedure(HandBackScreen);
     effects::SetCursorHidden(true);                          // 1: DOS screen's cursor off
     effects::FadeOut();                                      // 2: DOS screen to black
     effects::SetTextMode();                                  // 3: 80 x 25 colour text
-    platform::StartMusic(MusicModule.data());                // 4: music from the next tick
-    hw::CopyToVideo(kTextPageOffset, TitlePicture);          // 5: the logo, black on black
+    platform::StartMusic(data.MusicModule);                  // 4: music from the next tick
+    hw::CopyToVideo(kTextPageOffset, data.TitlePicture);     // 5: the logo, black on black
     effects::RasterBars(kBarColorIndex);                     // 6: bars until a key
     platform::WaitMilliseconds(kPauseMs);                    // 7
     text_effects::CloseScreen();                             // 8: the closing wipe
     platform::FadeMusic();                                   // 9: music fades over 63 ticks
     effects::SetCursorHidden(true);                          // 10
-    text_effects::TypeText(1, 1, CreditText);                // 11: the credit line
+    text_effects::TypeText(1, 1, data.CreditText);           // 11: the credit line
     platform::WaitMilliseconds(kPauseMs);                    // 12
     effects::FadeOut();                                      // 13: to black
+    WaitForTheMusicFade();
     effects::SetTextMode();                                  // 14: standard palette, cursor
     platform::StopMusic();                                   // 15: vector back, chip silent
     screenHandedBack = true;

@@ -17,13 +17,6 @@ using formats::Low;
 using formats::VideoFunction;
 using formats::Word;
 
-enum Control : char {
-    kBeep = 7,
-    kBackspace = 8,
-    kLineFeed = 10,
-    kCarriageReturn = 13,
-};
-
 constexpr std::uint8_t kDefaultColumns = 80;
 constexpr std::uint8_t kDefaultRows = 25;
 constexpr std::uint8_t kCtrlCCharacter = 3;

@@ -18,6 +18,15 @@ enum TextColor : std::uint8_t {
     kWhite = 15,
 };
 
+// The characters ConWrite acts on instead of showing them.
+enum Control : char {
+    kBeep = 7,
+    kBackspace = 8,
+    kLineFeed = 10,
+    kCarriageReturn = 13,
+};
+constexpr bool IsControl(char c) { return c == kBeep || c == kBackspace || c == kLineFeed || c == kCarriageReturn; }
+
 // Finds the window (the screen's size in the BIOS data area; a screen in a
 // graphics mode is first set to 80 x 25 text) and the attribute under the
 // cursor, hooks Ctrl-Break (vector 1Bh). Part of start-up; runs once. Later

@@ -57,6 +57,12 @@ using InterruptHandler = void (*)(InterruptFrame& frame);
 // address on the vector is the caller's (SetVector). One handler per vector.
 FarPtr HandlerEntry(std::uint8_t vector, InterruptHandler handler);
 
+// The program's data outside its own segment (the music module has a
+// segment of its own): `to.size()` bytes from `offset` bytes past `from`.
+void CopyFromFar(FarPtr from, std::uint16_t offset, std::span<std::uint8_t> to);
+// The far address of bytes in the program's own memory.
+FarPtr FarAddress(std::span<const std::uint8_t> bytes);
+
 FarPtr GetVector(std::uint8_t vector);              // DOS 35h
 void SetVector(std::uint8_t vector, FarPtr entry);  // DOS 25h
 
@@ -73,6 +79,13 @@ std::uint16_t TimerCount();
 // How far counter 0 falls a clock: 2 in mode 3, 1 in mode 2 (read back from
 // the timer).
 std::uint8_t TimerCountsPerClock();
+
+// The data the program was loaded with (on DOS stored after its code in the
+// EXE and unpacked by the start-up code; on the host handed to the machine
+// by the runner): a block in the program's own segment, and the far
+// address of a block in a segment of its own.
+std::span<const std::uint8_t> ProgramData();
+FarPtr ProgramFarData();
 
 // The DOS command tail (PSP 80h): the characters after the program name.
 std::string_view CommandTail();

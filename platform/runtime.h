@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "platform/hw.h"
 
@@ -13,11 +14,20 @@ using Procedure = void (*)();
 // The start-up work of a program whose components need none.
 inline void NoStartup() {}
 
+// The data a program is loaded with, as hw::ProgramData and
+// hw::ProgramFarData give it back. On DOS it is the EXE's own, stored after
+// the code; on the host the runner hands these bytes to the machine.
+struct ProgramData {
+    std::span<const std::uint8_t> inSegment;
+    std::span<const std::uint8_t> farBlock;
+};
+
 // A program as the run time runs it: `startup`, the start-up work of the
-// components it uses, then `main`.
+// components it uses, then `main`; on the host, with its `data`.
 struct Program {
     Procedure startup = NoStartup;
     Procedure main = nullptr;
+    ProgramData data{};
 };
 
 // Start-up (the vectors saved, the run time's handlers, the console, then

@@ -257,6 +257,44 @@ bool Machine::InterruptFlag() const { return impl_->pic.InterruptFlag(); }
 
 void Machine::Spend(Nanoseconds duration) { impl_->Work(duration); }
 
+namespace {
+
+constexpr std::uint32_t kParagraph = 16;
+// The first mapped block: right above the program's own 64 KiB segment.
+constexpr std::uint32_t kFirstDataLinear = (std::uint32_t{Machine::kProgramSegment} + 0x1000) * kParagraph;
+
+constexpr std::uint32_t LinearAddress(FarPtr p) { return std::uint32_t{p.segment} * kParagraph + p.offset; }
+
+}  // namespace
+
+FarPtr Machine::MapData(std::span<const std::uint8_t> bytes) {
+    Impl& m = *impl_;
+    std::uint32_t linear = kFirstDataLinear;
+    for (const Impl::MappedData& block : m.mappedData) {
+        if (block.bytes.data() == bytes.data() && block.bytes.size() == bytes.size()) {
+            return {0, static_cast<std::uint16_t>(block.linear / kParagraph)};
+        }
+        linear = block.linear + static_cast<std::uint32_t>((block.bytes.size() + kParagraph - 1) / kParagraph * kParagraph);
+    }
+    // Real mode reaches 1 MiB; a block must fit below it.
+    if (linear + bytes.size() > 0x100000) throw std::length_error("MapData: no room below 1 MiB");
+    m.mappedData.push_back({linear, bytes});
+    return {0, static_cast<std::uint16_t>(linear / kParagraph)};
+}
+
+void Machine::ReadData(FarPtr address, std::uint16_t offset, std::span<std::uint8_t> out) const {
+    const std::uint32_t at = LinearAddress(address) + offset;
+    for (const Impl::MappedData& block : impl_->mappedData) {
+        if (at < block.linear || at - block.linear > block.bytes.size()) continue;
+        const std::size_t first = at - block.linear;
+        if (out.size() > block.bytes.size() - first) break;
+        std::copy_n(block.bytes.begin() + static_cast<std::ptrdiff_t>(first), out.size(), out.begin());
+        return;
+    }
+    throw std::out_of_range("ReadData: " + std::to_string(out.size()) + " bytes at linear address " +
+                            std::to_string(at) + " lie outside the program's mapped data");
+}
+
 void Machine::InstallCode(FarPtr address, Code code) { impl_->code[Linear(address)] = std::move(code); }
 
 void Machine::RaiseException(std::uint8_t vector, FarPtr faultAddress) {

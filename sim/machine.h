@@ -96,6 +96,15 @@ public:
     bool InterruptFlag() const;
     void Spend(Nanoseconds duration);  // busy work: time passes, interrupts are taken
     std::string_view CommandTail() const;
+    // The program's memory outside the text page, as DOS holds a loaded
+    // program and its data: MapData gives `bytes` a far address in
+    // paragraphs of their own above the program's 64 KiB (the same bytes
+    // mapped again keep theirs); they are read in place, so they must
+    // outlive the reads. ReadData copies `out.size()` bytes from `offset`
+    // past `address`: the program reading its own memory, which takes no
+    // time. A read beyond what was mapped throws std::out_of_range.
+    FarPtr MapData(std::span<const std::uint8_t> bytes);
+    void ReadData(FarPtr address, std::uint16_t offset, std::span<std::uint8_t> out) const;
     void DosWriteChar(char c);         // DOS 02h
     void Exit(std::uint8_t exitCode);  // DOS 4Ch: records the end; the caller unwinds
 

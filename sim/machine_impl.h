@@ -92,6 +92,12 @@ struct Machine::Impl {
 
     std::array<FarPtr, kVectors> vectors;
     std::unordered_map<std::uint32_t, Code> code;
+    // MapData's blocks, at rising linear addresses.
+    struct MappedData {
+        std::uint32_t linear;
+        std::span<const std::uint8_t> bytes;
+    };
+    std::vector<MappedData> mappedData;
     std::string dosOutput;
     bool exited = false;
     std::uint8_t exitCode = 0;

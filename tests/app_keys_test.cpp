@@ -159,8 +159,8 @@ TEST(HostKeys, ModifierAndLockKeysAloneGiveNothingAndCtrlPauseIsBreak) {
     EXPECT_TRUE(app::IsCtrlBreak(Press(SDL_SCANCODE_PAUSE, KMOD_LCTRL)));
     EXPECT_TRUE(app::IsCtrlBreak(Press(SDL_SCANCODE_SCROLLLOCK, KMOD_RCTRL)));
     EXPECT_FALSE(app::IsCtrlBreak(Press(SDL_SCANCODE_PAUSE, 0)));
-    EXPECT_TRUE(app::IsFullScreenToggle(Press(SDL_SCANCODE_RETURN, KMOD_LALT)));
-    EXPECT_FALSE(app::IsFullScreenToggle(Press(SDL_SCANCODE_RETURN, 0)));
+    EXPECT_EQ(app::WindowCommandFor(Press(SDL_SCANCODE_RETURN, KMOD_LALT)), app::WindowCommand::FullScreen);
+    EXPECT_EQ(app::WindowCommandFor(Press(SDL_SCANCODE_RETURN, 0)), std::nullopt);
 }
 
 TEST(KeyNames, NameTheKeysOfTheTableWithTheirShiftStates) {

@@ -15,24 +15,13 @@
 #include "app/intro/png_rows.h"
 #include "app/intro/png_writer.h"
 #include "app_process.h"
+#include "tests/frame_png.h"
 #include "sim/frame.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::optional<std::vector<sim::Rgb>> ReadPixels(const fs::path& path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) return std::nullopt;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<sim::Rgb> pixels(static_cast<std::size_t>(image.width) * image.height);
-    const bool ok = image.width == sim::Frame::kWidth && image.height == sim::Frame::kHeight &&
-                    png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) != 0;
-    png_image_free(&image);
-    if (!ok) return std::nullopt;
-    return pixels;
-}
 
 // Noise, runs and gradients: what filters and run lengths make differ.
 sim::Frame Pattern(int seed) {
@@ -150,8 +139,8 @@ TEST_F(PngFiles, FastEncodingKeepsEveryPixel) {
     const sim::Frame frame = Pattern(0);
     app::WritePng(dir_ / "small.png", frame, app::PngSpeed::Small);
     app::WritePng(dir_ / "fast.png", frame, app::PngSpeed::Fast);
-    EXPECT_EQ(ReadPixels(dir_ / "small.png"), frame.pixels);
-    EXPECT_EQ(ReadPixels(dir_ / "fast.png"), frame.pixels);
+    EXPECT_EQ(app_test::ReadFramePixels(dir_ / "small.png"), frame.pixels);
+    EXPECT_EQ(app_test::ReadFramePixels(dir_ / "fast.png"), frame.pixels);
 }
 
 TEST_F(PngFiles, QueuedFramesAreWrittenWholeEachWithItsOwnPixels) {
@@ -169,7 +158,7 @@ TEST_F(PngFiles, QueuedFramesAreWrittenWholeEachWithItsOwnPixels) {
         queue.Finish();
     }
     for (int i = 0; i < kFrames; ++i) {
-        EXPECT_EQ(ReadPixels(dir_ / ("frame_" + std::to_string(i) + ".png")), Pattern(i).pixels) << i;
+        EXPECT_EQ(app_test::ReadFramePixels(dir_ / ("frame_" + std::to_string(i) + ".png")), Pattern(i).pixels) << i;
     }
     for (const auto& entry : fs::directory_iterator(dir_)) {
         EXPECT_TRUE(entry.path().filename().string().starts_with("frame_")) << "left behind: " << entry.path();

@@ -11,7 +11,7 @@
 
 #include "app/intro/options.h"
 #include "app/intro/run.h"
-#include "intro/program.h"
+#include "intro/data.h"
 #include "platform/sim/runner.h"
 #include "sim/machine.h"
 #include "tests/app_process.h"
@@ -36,7 +36,7 @@ std::vector<std::int16_t> WaitedForAtEveryFrame(sim::Opl2::Core core) {
     };
     machine.OnFrame([&](const sim::Frame&) { take(); });
     machine.ScheduleKey(kKeyAt, kSpace);
-    platform::sim_target::RunOnMachine(machine, intro::kProgram);
+    platform::sim_target::RunOnMachine(machine, intro::BuiltInIntro());
     machine.Opl().RunUntil(machine.Now());
     take();
     return samples;
@@ -49,7 +49,7 @@ std::vector<std::int16_t> Recorded(sim::Opl2::Core core, const app_test::Scratch
     options.recordDir = (dir.Path() / "rec").string();
     options.keys.push_back({kKeyAt, kSpace});
     std::ostringstream log;
-    const app::Summary summary = app::Run(options, nullptr, intro::kProgram, log);
+    const app::Summary summary = app::Run(options, nullptr, intro::BuiltInIntro(), log);
     EXPECT_EQ(summary.status, 0) << log.str();
     const std::string wav = app_test::ReadFile(dir.Path() / "rec" / "audio.wav");
     if (wav.size() < kWavHeaderBytes) return {};

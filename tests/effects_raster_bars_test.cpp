@@ -3,6 +3,7 @@
 // leave behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -149,12 +150,18 @@ protected:
     bool interruptsOnReturn_ = false;
 };
 
-TEST_F(RasterBars, EachFrameColoursScanLineNPlus1FromTableLineNAndRepeatsAfter255) {
+TEST_F(RasterBars, EachFrameColoursScanLineNPlus1FromTableLineNAndRepeatsAfter255WithinTheLitBand) {
     Run(7, 256);
     const auto frames = BarFrames();
     ASSERT_EQ(frames.size(), 256u + 3u);
+    int firstLit = kLines, lastLit = -1;  // over a whole cycle: the band the picture checks hold cells to
     for (int f = 0; f < 256; ++f) {
         const ShownFrame& shown = frames[f];
+        for (int line = 0; line < kLines; ++line) {
+            if (shown.entry[line] == kBlack) continue;
+            firstLit = std::min(firstLit, line);
+            lastLit = std::max(lastLit, line);
+        }
         // Scan line 0 keeps what the entry held before: black, set before
         // the first frame, then the black of table line 349.
         EXPECT_EQ(shown.entry[0], kBlack) << "frame " << f;
@@ -166,6 +173,8 @@ TEST_F(RasterBars, EachFrameColoursScanLineNPlus1FromTableLineNAndRepeatsAfter25
             EXPECT_FALSE(shown.interruptsEnabled) << "frame " << f;  // the next frame's wait has begun
         }
     }
+    EXPECT_EQ(firstLit, effects::RasterBarsEffect::kFirstLitLine);
+    EXPECT_EQ(lastLit, effects::RasterBarsEffect::kLastLitLine);
     // The first frame: red from table line 112, green from 173, blue from 211.
     EXPECT_EQ(frames[0].entry[113], kBlack);
     EXPECT_EQ(frames[0].entry[114], (sim::DacColor{1, 0, 0}));

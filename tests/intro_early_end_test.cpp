@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "intro/program.h"
+#include "intro/data.h"
 #include "platform/sim/runner.h"
 #include "sim/machine.h"
 #include "tests/handed_back.h"
@@ -36,7 +36,7 @@ struct Ending {
 Ending RunWithBreakAt(sim::Machine& machine, double breakAt) {
     machine.ScheduleKey(At(kKeyAt), 0x3920);  // space
     if (breakAt >= 0) machine.ScheduleCtrlBreak(At(breakAt));
-    const std::uint8_t code = RunOnMachine(machine, intro::kProgram);
+    const std::uint8_t code = RunOnMachine(machine, intro::BuiltInIntro());
     return {code, static_cast<double>(machine.Now()) / sim::kSecond};
 }
 

@@ -10,12 +10,13 @@
 #include "effects/palette.h"
 #include "effects/screen.h"
 #include "intro/data.h"
-#include "intro/program.h"
+#include "intro/release.h"
 #include "platform/hw.h"
 #include "platform/music/music.h"
 #include "platform/sim/runner.h"
 #include "sim/machine.h"
 #include "tests/handed_back.h"
+#include "tools/release/release_data.h"
 
 namespace {
 
@@ -40,6 +41,9 @@ struct Look {
     std::string row1, row12, row25;  // characters
     std::uint8_t row1Attr2 = 0;      // attribute of row 1, column 2
 };
+
+// The built-in release's picture and credit line.
+intro::Release BuiltIn() { return intro::ReleaseFrom(intro::BuiltInData, {}); }
 
 std::string RowText(std::span<const std::uint8_t> text, int row) {
     std::string s;
@@ -82,7 +86,7 @@ RunResult RunIntro(sim::Machine& machine) {
         look.row1Attr2 = text[2 * 1 + 1];
         run.looks.push_back(look);
     });
-    run.exitCode = RunOnMachine(machine, intro::kProgram);
+    run.exitCode = RunOnMachine(machine, intro::BuiltInIntro());
     run.seconds = Seconds(machine.Now());
     return run;
 }
@@ -165,11 +169,11 @@ TEST_F(WholeIntro, ShowsEachStepInTurn) {
     const Look& wiped = At(kKeyAt + 0.5 + 1.1 - 0.04);  // in the wipe's closing pause
     EXPECT_EQ(wiped.row1.substr(1), std::string(79, '\xC4'));
     EXPECT_EQ(wiped.row12, std::string(80, ' '));
-    EXPECT_EQ(wiped.row25, RowText(intro::TitlePicture, 25));
+    EXPECT_EQ(wiped.row25, RowText(BuiltIn().TitlePicture, 25));
 
     // The credit line stands in white along the top row before the last fade.
     const Look& typed = At(kKeyAt + 0.5 + 1.1 + 27 * 0.081 + 0.25);
-    EXPECT_EQ(typed.row1.substr(1, 27), intro::CreditText);
+    EXPECT_EQ(typed.row1.substr(1, 27), BuiltIn().CreditText);
     EXPECT_EQ(typed.row1Attr2, 0x0F);
     EXPECT_TRUE(typed.anyLit);
 }
@@ -230,7 +234,7 @@ TEST(IntroScript, TheLogoIsBlackOnBlackRightAfterTheCopy) {
     bool lit = true;
     RunBare(machine, [&] {
         effects::SetTextMode();
-        hw::CopyToVideo(0, intro::TitlePicture);
+        hw::CopyToVideo(0, BuiltIn().TitlePicture);
         effects::WaitRetrace();
         effects::WaitRetrace();
         const sim::Frame& frame = machine.LastFrame();
@@ -245,7 +249,7 @@ TEST(IntroScript, CtrlBreakDuringTheBarsEndsWith255AndSilence) {
     options.synthesize = false;
     sim::Machine machine(options);
     machine.ScheduleCtrlBreak(3 * sim::kSecond);
-    EXPECT_EQ(RunOnMachine(machine, intro::kProgram), 255);
+    EXPECT_EQ(RunOnMachine(machine, intro::BuiltInIntro()), 255);
     EXPECT_LT(Seconds(machine.Now()), 3.1);
     for (int v = 0; v < 256; ++v) {
         const auto n = static_cast<std::uint8_t>(v);
@@ -267,9 +271,40 @@ TEST(IntroScript, BannerLineAppearsAtTheDosCursorWithTheSwitch) {
         if (seen.empty()) seen = RowText(machine.TextMemory(), row).substr(column);
     });
     machine.ScheduleKey(2 * sim::kSecond, 0x3920);
-    EXPECT_EQ(RunOnMachine(machine, intro::kProgram), 0);
+    EXPECT_EQ(RunOnMachine(machine, intro::BuiltInIntro()), 0);
     EXPECT_EQ(seen.rfind("- ", 0), 0u) << seen;
     EXPECT_GT(seen.find_first_not_of(' ', 2), 1u);
+}
+
+// A release's credit line of one character is typed long before the music's
+// 63 fade ticks are over: the black screen after the last fade waits for
+// them, so that the music still ends faded out, not cut.
+TEST(IntroScript, AShortCreditLineStillEndsTheMusicInItsFade) {
+    const std::vector<std::uint8_t> data =
+        release::InSegmentData(BuiltIn().TitlePicture, std::vector<std::uint8_t>{'x'});
+    sim::Machine::Options options;
+    options.render = false;
+    options.synthesize = false;
+    sim::Machine machine(options);
+    machine.ScheduleKey(2 * sim::kSecond, 0x3920);
+    EXPECT_EQ(RunOnMachine(machine, intro::ProgramOf({data, intro::MusicModule})), 0);
+    // StopMusic's silencing: channel 0's levels, then its sustain and
+    // release (80h) set to the fastest release; nothing else writes 80h
+    // with 0Fh here.
+    const auto& log = machine.Opl().Log();
+    std::size_t stop = log.size();
+    for (std::size_t i = log.size(); i-- > 2;) {
+        if (log[i].reg == 0x80 && log[i].value == 0x0F) {
+            stop = i - 2;
+            break;
+        }
+    }
+    ASSERT_LT(stop, log.size());
+    std::array<std::uint8_t, 256> regs{};
+    for (std::size_t i = 0; i < stop; ++i) regs[log[i].reg] = log[i].value;
+    for (const std::uint8_t reg : {0x43, 0x44, 0x45, 0x4B, 0x4C, 0x4D, 0x53, 0x54, 0x55}) {
+        EXPECT_EQ(regs[reg] & 0x3F, 63) << "carrier " << int{reg} << " just before the stop";
+    }
 }
 
 }  // namespace

@@ -67,7 +67,8 @@ public:
     static std::uint8_t Note(int octave, int semitone) {
         return static_cast<std::uint8_t>(hsc::kFirstNote + octave * hsc::kNotesPerOctave + semitone);
     }
-    const std::uint8_t* Data() const { return bytes_.data(); }
+    // Its far address on the machine the hw calls go to (inside Rig::Run).
+    hw::FarPtr Data() const { return hw::FarAddress(bytes_); }
     const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
 
 private:

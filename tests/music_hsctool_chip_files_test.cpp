@@ -166,7 +166,7 @@ std::string SaveLoopModule(const ScratchDir& dir) {
         .Cell(1, 63, 0, Module::Note(4, 7));
     const std::string path = dir / "loop.hsc";
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(module.Data()), static_cast<std::streamsize>(module.Bytes().size()));
+        .write(reinterpret_cast<const char*>(module.Bytes().data()), static_cast<std::streamsize>(module.Bytes().size()));
     return path;
 }
 
@@ -217,7 +217,7 @@ TEST_F(HsctoolChipFiles, AStartOrLoopsThatCannotBePlayedAreRefusedWith2) {
     module.Order({0, 1, 0xFF, 5, 0x84});
     const std::string path = *dir_ / "short.hsc";
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(module.Data()), static_cast<std::streamsize>(module.Bytes().size()));
+        .write(reinterpret_cast<const char*>(module.Bytes().data()), static_cast<std::streamsize>(module.Bytes().size()));
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         {{"--start", "3"}, "--start 3: " + path + ": song position 3 plays pattern 5, but the file holds 2 patterns"},
         {{"--start", "4"}, "--start 4: " + path + ": song position 4 leads only to jumps and end marks"},
@@ -248,7 +248,7 @@ TEST_F(HsctoolChipFiles, MutedChannelsAreNeverKeyedOn) {
     for (int c = 6; c < 9; ++c) module.Cell(0, 4, c, Module::Note(3, 0));
     const std::string path = *dir_ / "drums.hsc";
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(module.Data()), static_cast<std::streamsize>(module.Bytes().size()));
+        .write(reinterpret_cast<const char*>(module.Bytes().data()), static_cast<std::streamsize>(module.Bytes().size()));
     ASSERT_EQ(Render(path, "@/all.vgm", {"--seconds", "1"}).status, 0);
     const auto all = test_support::ReadVgm(*dir_ / "all.vgm").writes;
 

@@ -231,7 +231,7 @@ TEST(ScoreBuild, GoodScoreBuilds) {
     EXPECT_EQ(BuildOrFail(Join(GoodScoreLines())).size(), hsc::ModuleBytes(1));
 }
 
-TEST(ScoreBuild, NamesTheLineAndTheFault) {
+TEST(ScoreBuild, NamesTheLineTheColumnAndTheFault) {
     using Lines = std::vector<std::string>;
     auto row = [](Lines& l, int r, const std::string& cells) {
         l[kRowLine + r - 1] = (r < 10 ? "0" : "") + std::to_string(r) + " | " + cells;
@@ -242,45 +242,46 @@ TEST(ScoreBuild, NamesTheLineAndTheFault) {
         std::function<void(Lines&)> edit;
         std::string error;
     } cases[] = {
-        {"unknown note", [&](Lines& l) { row(l, 3, "H-4 .." + rest); }, "line 10: unknown note 'H-4'"},
-        {"octave 8", [&](Lines& l) { row(l, 3, "C-8 .." + rest); }, "line 10: unknown note 'C-8'"},
-        {"bad hex effect", [&](Lines& l) { row(l, 5, "C-4 G1" + rest); }, "line 12: bad hex byte 'G1'"},
-        {"effect of three digits", [&](Lines& l) { row(l, 5, "C-4 F10" + rest); }, "line 12: bad hex byte 'F10'"},
-        {"cell without effect", [&](Lines& l) { row(l, 5, "C-4" + rest); }, "line 12: cell of channel 0 needs a note and an effect"},
-        {"eight cells", [](Lines& l) { l[kRowLine - 1] = "00 | ... .. | ... .. | ... .. | ... .. | ... .. | ... .. | ... .. | ... .."; }, "line 7: row has 8 cells, needs 9"},
-        {"row out of turn", [](Lines& l) { l[kRowLine + 1].replace(0, 2, "03"); }, "line 9: row 3 where row 2 is due"},
-        {"63 rows", [](Lines& l) { l.pop_back(); }, "line 6: pattern 0 has 63 rows, needs 64"},
-        {"65 rows", [](Lines& l) { l.push_back(l.back()); }, "line 71: pattern 0 already has 64 rows"},
-        {"undefined instrument", [&](Lines& l) { row(l, 40, "ins 9 " + rest); }, "line 47: undefined instrument 9"},
-        {"instrument 128", [&](Lines& l) { row(l, 40, "ins 128" + rest); }, "line 47: instrument 128 is out of range 0..127"},
-        {"unknown field", [](Lines& l) { l[1] += " multi=2"; }, "line 2: unknown carrier field 'multi'"},
-        {"missing field", [](Lines& l) { l[2] = "  modulator mult=1 atten=26 decay=3 sustain=5 release=5"; }, "line 3: modulator line lacks 'attack='"},
-        {"field twice", [](Lines& l) { l[1] += " decay=4"; }, "line 2: carrier sets 'decay' twice"},
-        {"attenuation 64", [](Lines& l) { l[1] += " ksl=3"; l[2].replace(l[2].find("26"), 2, "64"); }, "line 3: atten 64 is out of range 0..63"},
-        {"key scale 2", [](Lines& l) { l[1] += " ksl=2"; }, "line 2: ksl must be 0, 1.5, 3 or 6"},
-        {"connection", [](Lines& l) { l[3] = "  channel feedback=5 connection=am"; }, "line 4: connection must be fm or additive"},
-        {"no channel line", [](Lines& l) { l[3] = "; no channel"; }, "line 1: instrument has no channel line"},
-        {"short raw record", [](Lines& l) { l.insert(l.begin(), {"instrument 5", "  raw 01 02 03 04 05 06 07 08 09 0A 0B"}); }, "line 2: raw record needs 12 hex bytes, found 11"},
-        {"instrument twice", [](Lines& l) { l.insert(l.begin() + 4, l.begin(), l.begin() + 4); }, "line 5: instrument 0 is defined twice (first on line 1)"},
-        {"carrier outside an instrument", [](Lines& l) { l.insert(l.begin() + 5, "carrier mult=1"); }, "line 6: 'carrier' line outside an instrument"},
-        {"second carrier", [](Lines& l) { l.insert(l.begin() + 2, l[1]); }, "line 3: second carrier line in one instrument"},
-        {"row outside a pattern", [](Lines& l) { l.insert(l.begin(), l.back()); }, "line 1: row outside a pattern"},
-        {"unknown keyword", [](Lines& l) { l[4] = "orders 0 end"; }, "line 5: unknown keyword 'orders'"},
-        {"order names a missing pattern", [](Lines& l) { l[4] = "order 0 1 end"; }, "line 5: order list names pattern 1, which the score does not define"},
-        {"order without end mark", [](Lines& l) { l[4] = "order 0 0"; }, "line 5: order list has no end mark"},
-        {"order too long", [](Lines& l) { l[4] = "order"; for (int i = 0; i < 52; ++i) l[4] += " end"; }, "line 5: order list has more than 51 positions"},
-        {"jump too far", [](Lines& l) { l[4] = "order 0 jump 50"; }, "line 5: jump position 50 is out of range 0..49"},
-        {"no order list", [](Lines& l) { l.erase(l.begin() + 4); }, "line 69: the score has no order list"},
-        {"pattern gap", [](Lines& l) { const Lines rows(l.begin() + 6, l.end()); l.push_back("pattern 2"); l.insert(l.end(), rows.begin(), rows.end()); }, "line 71: pattern 1 is missing"},
-        {"pattern twice", [](Lines& l) { l.push_back("pattern 0"); }, "line 71: pattern 0 is defined twice (first on line 6)"},
-        {"trailing not hex", [](Lines& l) { l.push_back("trailing 1A2"); }, "line 71: bad hex byte '1A2'"},
+        {"unknown note", [&](Lines& l) { row(l, 3, "H-4 .." + rest); }, "10:6: unknown note 'H-4'"},
+        {"octave 8", [&](Lines& l) { row(l, 3, "C-8 .." + rest); }, "10:6: unknown note 'C-8'"},
+        {"bad hex effect", [&](Lines& l) { row(l, 5, "C-4 G1" + rest); }, "12:10: bad hex byte 'G1'"},
+        {"effect of three digits", [&](Lines& l) { row(l, 5, "C-4 F10" + rest); }, "12:10: bad hex byte 'F10'"},
+        {"cell without effect", [&](Lines& l) { row(l, 5, "C-4" + rest); }, "12:6: cell of channel 0 needs a note and an effect"},
+        {"eight cells", [](Lines& l) { l[kRowLine - 1] = "00 | ... .. | ... .. | ... .. | ... .. | ... .. | ... .. | ... .. | ... .."; }, "7:1: row has 8 cells, needs 9"},
+        {"row out of turn", [](Lines& l) { l[kRowLine + 1].replace(0, 2, "03"); }, "9:1: row 3 where row 2 is due"},
+        {"63 rows", [](Lines& l) { l.pop_back(); }, "6:1: pattern 0 has 63 rows, needs 64"},
+        {"65 rows", [](Lines& l) { l.push_back(l.back()); }, "71:1: pattern 0 already has 64 rows"},
+        {"undefined instrument", [&](Lines& l) { row(l, 40, "ins 9 " + rest); }, "47:1: undefined instrument 9"},
+        {"instrument 128", [&](Lines& l) { row(l, 40, "ins 128" + rest); }, "47:10: instrument 128 is out of range 0..127"},
+        {"unknown field", [](Lines& l) { l[1] += " multi=2"; }, "2:67: unknown carrier field 'multi'"},
+        {"missing field", [](Lines& l) { l[2] = "  modulator mult=1 atten=26 decay=3 sustain=5 release=5"; }, "3:3: modulator line lacks 'attack='"},
+        {"field twice", [](Lines& l) { l[1] += " decay=4"; }, "2:67: carrier sets 'decay' twice"},
+        {"attenuation 64", [](Lines& l) { l[1] += " ksl=3"; l[2].replace(l[2].find("26"), 2, "64"); }, "3:26: atten 64 is out of range 0..63"},
+        {"key scale 2", [](Lines& l) { l[1] += " ksl=2"; }, "2:71: ksl must be 0, 1.5, 3 or 6"},
+        {"connection", [](Lines& l) { l[3] = "  channel feedback=5 connection=am"; }, "4:33: connection must be fm or additive"},
+        {"no channel line", [](Lines& l) { l[3] = "; no channel"; }, "1:1: instrument has no channel line"},
+        {"short raw record", [](Lines& l) { l.insert(l.begin(), {"instrument 5", "  raw 01 02 03 04 05 06 07 08 09 0A 0B"}); }, "2:3: raw record needs 12 hex bytes, found 11"},
+        {"instrument twice", [](Lines& l) { l.insert(l.begin() + 4, l.begin(), l.begin() + 4); }, "5:12: instrument 0 is defined twice (first on line 1)"},
+        {"carrier outside an instrument", [](Lines& l) { l.insert(l.begin() + 5, "carrier mult=1"); }, "6:1: 'carrier' line outside an instrument"},
+        {"second carrier", [](Lines& l) { l.insert(l.begin() + 2, l[1]); }, "3:3: second carrier line in one instrument"},
+        {"row outside a pattern", [](Lines& l) { l.insert(l.begin(), l.back()); }, "1:1: row outside a pattern"},
+        {"unknown keyword", [](Lines& l) { l[4] = "orders 0 end"; }, "5:1: unknown keyword 'orders'"},
+        {"order names a missing pattern", [](Lines& l) { l[4] = "order 0 1 end"; }, "5:1: order list names pattern 1, which the score does not define"},
+        {"order without end mark", [](Lines& l) { l[4] = "order 0 0"; }, "5:1: order list has no end mark"},
+        {"order too long", [](Lines& l) { l[4] = "order"; for (int i = 0; i < 52; ++i) l[4] += " end"; }, "5:211: order list has more than 51 positions"},
+        {"jump too far", [](Lines& l) { l[4] = "order 0 jump 50"; }, "5:14: jump position 50 is out of range 0..49"},
+        {"no order list", [](Lines& l) { l.erase(l.begin() + 4); }, "69:1: the score has no order list"},
+        {"pattern gap", [](Lines& l) { const Lines rows(l.begin() + 6, l.end()); l.push_back("pattern 2"); l.insert(l.end(), rows.begin(), rows.end()); }, "71:1: pattern 1 is missing"},
+        {"pattern twice", [](Lines& l) { l.push_back("pattern 0"); }, "71:9: pattern 0 is defined twice (first on line 6)"},
+        {"trailing not hex", [](Lines& l) { l.push_back("trailing 1A2"); }, "71:10: bad hex byte '1A2'"},
     };
     for (const auto& c : cases) {
         Lines lines = GoodScoreLines();
         c.edit(lines);
         const score::BuildResult result = score::Build(Join(lines));
         EXPECT_TRUE(result.module.empty()) << c.name;
-        EXPECT_EQ(result.error.substr(0, c.error.size()), c.error) << c.name << ": " << result.error;
+        const std::string at = std::to_string(result.line) + ":" + std::to_string(result.column) + ": " + result.error;
+        EXPECT_EQ(at.substr(0, c.error.size()), c.error) << c.name << ": " << at;
     }
 }
 

@@ -49,10 +49,10 @@ platform::Program WithMusic(platform::Procedure main) {
     return {.startup = platform::MusicStartup, .main = main};
 }
 
-void ProgramThatReturns() { platform::StartMusic(silentModule.data()); }
+void ProgramThatReturns() { platform::StartMusic(hw::FarAddress(silentModule)); }
 
 void ProgramThatWaitsAndWrites() {
-    platform::StartMusic(silentModule.data());
+    platform::StartMusic(hw::FarAddress(silentModule));
     for (;;) {
         platform::WaitMilliseconds(100);
         platform::ConWrite('.');
@@ -60,7 +60,7 @@ void ProgramThatWaitsAndWrites() {
 }
 
 void ProgramWithDivideError() {
-    platform::StartMusic(silentModule.data());
+    platform::StartMusic(hw::FarAddress(silentModule));
     platform::sim_target::CurrentMachine().RaiseException(0x00, {0x1234, sim::Machine::kProgramSegment + 2});
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "intro/data.h"
+#include "intro/release.h"
 #include "platform/console.h"
 #include "platform/hw.h"
 #include "platform/sim/runner.h"
@@ -15,6 +16,9 @@
 #include "text_effects/typewriter.h"
 
 namespace {
+
+// The built-in release's credit line.
+std::string_view Credit() { return intro::ReleaseFrom(intro::BuiltInData, {}).CreditText; }
 
 using platform::sim_target::RunBare;
 
@@ -62,7 +66,7 @@ TEST(TypeText, TheCreditLineIsStruckDarkGreyLightGreyWhiteCharacterByCharacter) 
         PrepareScreen();
         pages.push_back(Snapshot(machine));
         start = machine.Now();
-        text_effects::TypeText(1, 1, intro::CreditText);
+        text_effects::TypeText(1, 1, Credit());
         end = machine.Now();
         pages.push_back(Snapshot(machine));
         platform::ConMoveTo(1, 10);
@@ -70,7 +74,7 @@ TEST(TypeText, TheCreditLineIsStruckDarkGreyLightGreyWhiteCharacterByCharacter) 
         foregroundAfter = machine.TextMemory()[2 * Index(1, 10) + 1];
     });
 
-    const std::string_view text = intro::CreditText;
+    const std::string_view text = Credit();
     ASSERT_EQ(text.size(), 27u);
     std::vector<int> white(text.size());  // first page with the character in white
     for (int row = 1; row <= 25; ++row) {

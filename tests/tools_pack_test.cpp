@@ -1,7 +1,6 @@
-// The packed form of the built-in data: the packer's streams unpack to the
-// bytes they came from, the stream spells the documented format, the search
-// reaches exactly to its window, and the built-in module and picture come
-// back whole from the files the packed build generates.
+// The packed form of the program's data: the packer's streams unpack to the
+// bytes they came from, the stream spells the documented format, and the
+// search reaches exactly to its window.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,21 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "intro/data.h"
 #include "platform/packed/unpack.h"
 #include "tools/pack/pack.h"
 #include "tools/pack/stream_format.h"
-
-// The generated packed files of tests/CMakeLists.txt: the storage under the
-// array's symbol, as the program reads it, and the block that fills it.
-namespace packed_test {
-extern const decltype(intro::MusicModule) MusicModule;
-extern const decltype(intro::TitlePicture) TitlePicture;
-namespace packed {
-extern const platform::PackedBlock MusicModule;
-extern const platform::PackedBlock TitlePicture;
-}  // namespace packed
-}  // namespace packed_test
 
 namespace {
 
@@ -153,26 +140,6 @@ TEST(PackStream, RepeatIsFoundUpToTheWindowOnly) {
         packedSize[past] = packed.size();
     }
     EXPECT_GT(packedSize[1], packedSize[0] + 250);
-}
-
-Bytes FileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_TRUE(in) << path;
-    return {std::istreambuf_iterator<char>(in), {}};
-}
-
-template <std::size_t N>
-Bytes ViaBlock(const platform::PackedBlock& block, const std::array<std::uint8_t, N>& storage) {
-    platform::Unpack(block.packed, block.out);
-    EXPECT_TRUE(block.out == storage.data()) << "the block fills the array's storage";
-    return {storage.begin(), storage.end()};
-}
-
-TEST(PackedBuiltInData, UnpacksToTheBuiltFiles) {
-    EXPECT_EQ(ViaBlock(packed_test::packed::MusicModule, packed_test::MusicModule),
-              FileBytes(QVN_BINARY_DIR "/assets/music_module.hsc"));
-    EXPECT_EQ(ViaBlock(packed_test::packed::TitlePicture, packed_test::TitlePicture),
-              FileBytes(QVN_BINARY_DIR "/assets/title_picture.bin"));
 }
 
 }  // namespace

@@ -120,7 +120,7 @@ TEST(TitlePicture, EachFaultIsReportedOnceAtItsCell) {
     ASSERT_NE(gap, 0);
     const std::vector<Fault> faults = {
         {"line too short", [](Lines& l) { l[4].pop_back(); }, 5, 80, "79 characters long, expected 80"},
-        {"line too long", [](Lines& l) { l[4] += U' '; }, 5, 81, "81 characters long, expected 80"},
+        {"line too long", [](Lines& l) { l[4] += U' '; }, 5, 81, "81 characters long, more than the 80"},
         {"24 lines", [](Lines& l) { l.pop_back(); }, 25, 1, "24 lines, expected 25"},
         {"26 lines", [](Lines& l) { l.push_back(std::u32string(80, U' ')); }, 26, 1, "26 lines, expected 25"},
         {"outside the repertoire", [](Lines& l) { Cell(l, 3, 40) = U'é'; }, 3, 40, "U+00E9 'é' is not in the repertoire"},

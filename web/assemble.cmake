@@ -1,7 +1,7 @@
 # Assembles the web page (see page.cmake); copies only files that changed.
 #   cmake -DSOURCE_DIR=web -DEMULATORS_DIR=web/node_modules/emulators
 #         -DINTRO_EXE=... -DGENERATED_DIR=... -DEXIT_CODE_BATCH=... -DOUTPUT_DIR=...
-#         -P assemble.cmake
+#         -DCREDIT_LINE=... -P assemble.cmake
 # Without the emulator's npm package it warns and assembles nothing, so that
 # the rest of the build goes on; the browser tests then fail and say why.
 cmake_minimum_required(VERSION 3.25)
@@ -19,8 +19,22 @@ function(copy_into directory)
   endforeach()
 endfunction()
 
+# The page with the credit line and the emulator's version written in
+# (as HTML text); written only when it changes.
+function(html_text variable text)
+  string(REPLACE "&" "&amp;" text "${text}")
+  string(REPLACE "<" "&lt;" text "${text}")
+  string(REPLACE ">" "&gt;" text "${text}")
+  set(${variable} "${text}" PARENT_SCOPE)
+endfunction()
+file(READ ${EMULATORS_DIR}/package.json emulators_package)
+string(JSON emulators_version GET "${emulators_package}" version)
+html_text(CREDIT_LINE "${CREDIT_LINE}")
+html_text(EMULATORS_VERSION "${emulators_version}")
+configure_file(${SOURCE_DIR}/index.html ${GENERATED_DIR}/index.html @ONLY)
+
 copy_into(${OUTPUT_DIR}
-    ${SOURCE_DIR}/index.html ${SOURCE_DIR}/intro.js ${SOURCE_DIR}/intro.css
+    ${GENERATED_DIR}/index.html ${SOURCE_DIR}/intro.js ${SOURCE_DIR}/intro.css ${SOURCE_DIR}/emulator_sleep.js
     ${INTRO_EXE} ${GENERATED_DIR}/dosbox.conf ${EXIT_CODE_BATCH})
 # The emulator: its script, the DOSBox build compiled to WebAssembly and its
 # loader, and the package's licence beside them.

@@ -1,6 +1,8 @@
 // Runs INTRO.EXE in the DOS emulator compiled to WebAssembly: the picture on a
-// canvas, the sound through the emulator's audio worklet, keys from the
-// focused picture to DOS, and the exit code from the DOS output.
+// canvas, the sound through the emulator's audio worklet (and a gain of the
+// page's own, for mute and volume), keys from the focused picture and taps
+// on it to DOS, the exit code from the DOS output; full screen, screenshot,
+// the monitor's aspect, and ?embed=1 for an <iframe>.
 //
 // Everything stays inside this closure: the emulator library puts short global
 // names on the page.
@@ -36,19 +38,38 @@
   // (the DOS output comes in pieces).
   const kExitLine = /(?:^|\n)exit code (\d+)\r?\n/;
   const kStartTimeoutMs = 30000;
+  const kSettings = "qvn96.sound";  // local storage: { volume, muted }
 
-  const screen = document.getElementById("screen");
-  // The emulator's frame as it gives it, and the picture shown: the frame
-  // enlarged sharply by a whole number, which the browser then scales
-  // smoothly to the box by what remains (as the window front end does).
-  const frame = document.getElementById("frame");
-  const frameContext = frame.getContext("2d", { alpha: false });
-  const picture = document.getElementById("picture");
+  const params = new URLSearchParams(location.search);
+  if (params.get("embed") === "1") document.documentElement.classList.add("embed");
+
+  // Opened from disk, the page can fetch neither the intro nor the emulator.
+  if (location.protocol === "file:") {
+    document.getElementById("player").hidden = true;
+    document.getElementById("served-only").hidden = false;
+    return;
+  }
+
+  const $ = (id) => document.getElementById(id);
+  const screen = $("screen");
+  // The picture: a canvas of the emulator's frame size, which the browser
+  // enlarges to its box pixel for pixel (intro.css). Enlarging it here on a
+  // larger canvas cost a copy of each frame and, without a GPU, smooth
+  // scaling in the compositor at every refresh.
+  const picture = $("picture");
   const pictureContext = picture.getContext("2d", { alpha: false });
-  const startButton = document.getElementById("start");
-  const againButton = document.getElementById("again");
-  const aspectBox = document.getElementById("aspect");
-  const status = document.getElementById("status");
+  const startButton = $("start");
+  const startWords = $("start-words");
+  const againButton = $("again");
+  const ctrlCButton = $("ctrl-c");
+  const fullScreenButton = $("fullscreen");
+  const muteButton = $("mute");
+  const volumeSlider = $("volume");
+  const aspectBox = $("aspect");
+  const screenshotButton = $("screenshot");
+  const downloadLink = $("download");
+  const status = $("status");
+  const exitCodeLine = $("exit-code");
 
   emulators.pathPrefix = "emulators/";
 
@@ -58,8 +79,17 @@
     ["INTRO.EXE", "EXITCODE.BAT", "dosbox.conf"].map((name) => fetchBytes(name)));
 
   let run = null;          // the run in progress: { ci } once the emulator runs; or null
-  let state = "waiting";   // waiting (for the start gesture), starting, running, ended
+  let state = "waiting";   // waiting (for the start gesture), starting, running, ended, failed
   let frameImage = null;   // ImageData of the emulator's frame size
+  let frameWords = null;   // its pixels as 32-bit words
+  let pendingFrame = null; // the emulator's latest frame (RGB bytes), not drawn yet
+  let drawRequested = false;
+  let shownFrames = 0;     // frames drawn in this page, for the screenshot's name
+  let exitCode = null;
+  let loaded = false;      // the files of drive C: are here
+  let failure = "";        // why the run failed, for the status line
+  // Taps or keys: what the visitor has been using, for the status words.
+  let input = matchMedia("(pointer: coarse)").matches ? "touch" : "keys";
 
   function fetchBytes(path) {
     return fetch(path).then((response) => {
@@ -68,76 +98,179 @@
     }).then((buffer) => new Uint8Array(buffer));
   }
 
-  function setStatus(text) {
-    status.textContent = text;
+  // The status line and the start card, for the state and the input in use.
+  function showState() {
+    const touch = input === "touch";
+    let words;
+    switch (state) {
+    case "waiting":
+      words = !loaded ? "Loading…" :
+        touch ? "Ready: tap the picture to start." : "Ready: click the picture or press a key to start.";
+      startWords.textContent = touch ? "Tap to start (with sound)" : "Click or press a key to start (with sound)";
+      break;
+    case "starting":
+      words = "Starting…";
+      break;
+    case "running":
+      words = touch ?
+        "Running: a tap on the picture ends the raster bars; the Ctrl-C button during them ends the intro early." :
+        "Running: any key ends the raster bars; Ctrl-C during them ends the intro early.";
+      break;
+    case "ended":
+      words = "The intro has ended.";
+      startWords.textContent = touch ? "Tap to run it again" : "Click or press a key to run it again";
+      break;
+    default:
+      words = failure;
+      startWords.textContent = touch ? "Tap to try again" : "Click or press a key to try again";
+    }
+    status.textContent = words;
+    exitCodeLine.textContent = state === "ended" && exitCode !== null ? "exit code " + exitCode : "";
+    startButton.hidden = state === "starting" || state === "running" || (state === "waiting" && !loaded);
+    againButton.hidden = !(state === "ended" || state === "failed");
+    ctrlCButton.disabled = state !== "running";
+  }
+
+  function noteInput(kind) {
+    if (kind === input) return;
+    input = kind;
+    showState();
   }
 
   function updateAspect() {
-    const ratio = aspectBox.checked ? 4 / 3 : frame.width / frame.height;
+    const ratio = aspectBox.checked ? 4 / 3 : picture.width / picture.height;
     document.documentElement.style.setProperty("--aspect", String(ratio));
-    updatePicture();
-  }
-
-  // Sizes the picture to the frame times the largest whole number that the
-  // box holds in both directions (in device pixels), and draws the frame.
-  function updatePicture() {
-    const box = screen.getBoundingClientRect();
-    const scale = window.devicePixelRatio || 1;
-    const factor = Math.max(1, Math.floor(Math.min(
-        box.width * scale / frame.width, box.height * scale / frame.height)));
-    if (picture.width !== frame.width * factor || picture.height !== frame.height * factor) {
-      picture.width = frame.width * factor;
-      picture.height = frame.height * factor;
-    }
-    drawPicture();
-  }
-
-  function drawPicture() {
-    pictureContext.imageSmoothingEnabled = false;
-    pictureContext.drawImage(frame, 0, 0, picture.width, picture.height);
   }
 
   function resizeFrame(width, height) {
-    frame.width = width;
-    frame.height = height;
-    frameImage = frameContext.createImageData(width, height);
+    picture.width = width;
+    picture.height = height;
+    frameImage = pictureContext.createImageData(width, height);
+    frameWords = new Uint32Array(frameImage.data.buffer);
     updateAspect();
   }
 
-  // The emulator hands over its whole frame as RGB (or RGBA) bytes. Its
-  // frame size is read here rather than from its size event, which can come
-  // before the page has subscribed to it.
+  // The emulator hands over its whole frame as RGB (or RGBA) bytes, often
+  // faster than the display shows frames: only the latest one is drawn, at
+  // the display's next refresh. Its frame size is read here rather than from
+  // its size event, which can come before the page has subscribed to it.
   function onFrame(ci, rgb, rgba) {
     const width = ci.width();
     const height = ci.height();
     if (width === 0 || height === 0) return;
+    pendingFrame = { width, height, rgb, rgba };
+    if (!drawRequested) {
+      drawRequested = true;
+      requestAnimationFrame(drawFrame);
+    }
+  }
+
+  function drawFrame() {
+    drawRequested = false;
+    const next = pendingFrame;
+    pendingFrame = null;
+    if (next === null) return;
+    const { width, height, rgb, rgba } = next;
     if (frameImage === null || frameImage.width !== width || frameImage.height !== height) {
       resizeFrame(width, height);
     }
-    const pixels = frameImage.data;
-    if (rgba !== null && rgba.length === pixels.length) {
-      pixels.set(rgba);
-    } else if (rgb !== null && rgb.length * 4 === pixels.length * 3) {
-      for (let source = 0, target = 0; target < pixels.length; source += 3, target += 4) {
-        pixels[target] = rgb[source];
-        pixels[target + 1] = rgb[source + 1];
-        pixels[target + 2] = rgb[source + 2];
-        pixels[target + 3] = 255;
-      }
+    if (rgba !== null && rgba.length === frameImage.data.length) {
+      frameImage.data.set(rgba);
+    } else if (rgb !== null && rgb.length === frameWords.length * 3) {
+      rgbToWords(rgb, frameWords);
     } else {
       return;
     }
-    frameContext.putImageData(frameImage, 0, 0);
-    drawPicture();
+    pictureContext.putImageData(frameImage, 0, 0);
+    if (shownFrames++ === 0) screenshotButton.disabled = false;
+  }
+
+  // RGB bytes into opaque pixel words (little-endian: red in the low byte,
+  // alpha in the high one). Four pixels are three whole words of RGB, read
+  // as such where the bytes are aligned for it.
+  function rgbToWords(rgb, words) {
+    const aligned = rgb.byteOffset % 4 === 0;
+    const whole = aligned ? words.length & ~3 : 0;
+    const source = aligned ? new Uint32Array(rgb.buffer, rgb.byteOffset, whole * 3 / 4) : null;
+    for (let from = 0, to = 0; to < whole; from += 3, to += 4) {
+      const a = source[from], b = source[from + 1], c = source[from + 2];
+      words[to] = 0xff000000 | a;
+      words[to + 1] = 0xff000000 | a >>> 24 | b << 8;
+      words[to + 2] = 0xff000000 | b >>> 16 | c << 16;
+      words[to + 3] = 0xff000000 | c >>> 8;
+    }
+    for (let from = whole * 3, to = whole; to < words.length; from += 3, to++) {
+      words[to] = 0xff000000 | rgb[from + 2] << 16 | rgb[from + 1] << 8 | rgb[from];
+    }
+  }
+
+  // Sound: the emulator's audio worklet is connected to the output through
+  // a gain of the page's, which mute and the volume set.
+  let outputGain = null;
+  const sound = loadSoundSettings();
+  // The emulator asks for the shortest output latency, for which the
+  // browser's audio threads wake every few milliseconds; "playback" lets
+  // them work in larger blocks, for about half their processor time
+  // (headless Chromium here: 72 ms to the output instead of 32).
+  const PageAudioContext = window.AudioContext;
+  window.AudioContext = class extends PageAudioContext {
+    constructor(options = {}) {
+      super({ ...options, latencyHint: "playback" });
+    }
+  };
+  const connect = AudioNode.prototype.connect;
+  // Audio worklets exist only in secure contexts (https, or 127.0.0.1):
+  // elsewhere the emulator runs without sound.
+  if (typeof AudioWorkletNode !== "undefined") {
+    AudioWorkletNode.prototype.connect = function (target, ...rest) {
+      if (!(target instanceof AudioDestinationNode)) return connect.call(this, target, ...rest);
+      outputGain = new GainNode(this.context, { gain: soundGain() });
+      connect.call(this, outputGain);
+      return connect.call(outputGain, target, ...rest);
+    };
+  }
+
+  function soundGain() {
+    return sound.muted ? 0 : (sound.volume / 100) ** 2;
+  }
+
+  function loadSoundSettings() {
+    try {
+      const saved = JSON.parse(localStorage.getItem(kSettings) ?? "null");
+      if (saved !== null && Number.isFinite(saved.volume) && saved.volume >= 0 && saved.volume <= 100) {
+        return { volume: saved.volume, muted: saved.muted === true };
+      }
+    } catch {
+      // no storage, or something else stored under the name: the defaults
+    }
+    return { volume: Number(volumeSlider.value), muted: false };
+  }
+
+  function applySound() {
+    if (typeof AudioWorkletNode === "undefined") {
+      muteButton.textContent = "No sound (http)";
+      muteButton.title = "Browsers play the emulator's sound only on pages served over https";
+      muteButton.disabled = true;
+      volumeSlider.disabled = true;
+      return;
+    }
+    if (outputGain !== null) outputGain.gain.value = soundGain();
+    muteButton.setAttribute("aria-pressed", String(sound.muted));
+    muteButton.textContent = sound.muted ? "Unmute" : "Mute";
+    volumeSlider.value = String(sound.volume);
+    try {
+      localStorage.setItem(kSettings, JSON.stringify(sound));
+    } catch {
+      // not kept: storage is off
+    }
   }
 
   async function start() {
-    if (state !== "waiting" && state !== "ended") return;
+    if (state !== "waiting" && state !== "ended" && state !== "failed") return;
     state = "starting";
-    startButton.hidden = true;
-    againButton.hidden = true;
-    setStatus("Starting…");
-    screen.focus();
+    exitCode = null;
+    showState();
+    focusPicture();
     // The emulator does not report a failed start (it logs a panic and its
     // promise never settles): a start that takes this long has failed.
     const attempt = {};
@@ -171,29 +304,37 @@
         if (match !== null && run === attempt) end(Number(match[1]));
       });
       state = "running";
-      setStatus("Running: any key ends the raster bars.");
+      showState();
     } catch (error) {
       clearTimeout(giveUp);
       if (run === attempt) fail(error.message);
     }
   }
 
-  function stopRun() {
+  function stopRun(newState) {
     const ci = run !== null ? run.ci : undefined;
     run = null;
-    state = "ended";
-    againButton.hidden = false;
+    state = newState;
     if (ci !== undefined) ci.exit().catch(() => {});
   }
 
-  function end(exitCode) {
-    stopRun();
-    setStatus("The intro has ended with exit code " + exitCode + ".");
+  function end(code) {
+    exitCode = code;
+    stopRun("ended");
+    showState();
   }
 
   function fail(reason) {
-    stopRun();
-    setStatus("The intro could not run: " + reason + ".");
+    failure = "The intro could not run: " + reason + ".";
+    stopRun("failed");
+    showState();
+  }
+
+  // A key press and release for DOS, as from the keyboard.
+  function pressKeys(...codes) {
+    if (state !== "running") return;
+    for (const code of codes) run.ci.sendKeyEvent(code, true);
+    for (const code of codes.reverse()) run.ci.sendKeyEvent(code, false);
   }
 
   function keyEvent(event, pressed) {
@@ -201,30 +342,117 @@
     // Tab stays with the browser, to move the focus on.
     if (code === undefined || event.code === "Tab") return;
     if (!kBrowserKeys.has(event.code)) event.preventDefault();
+    if (pressed) noteInput("keys");
     if (state === "running") {
       run.ci.sendKeyEvent(code, pressed);
-    } else if (pressed && !event.repeat && state === "waiting") {
-      // A key on the waiting picture starts the intro; the intro does not get it.
+    } else if (pressed && !event.repeat && state !== "starting") {
+      // A key on the waiting or ended picture starts the intro; the intro does not get it.
       start();
     }
   }
 
+  // A tap (touch or pen) on the picture during the run is a key for DOS: it
+  // ends the raster bars. A mouse click on it only gives it the focus.
+  function pointerEvent(event) {
+    noteInput(event.pointerType === "mouse" ? "keys" : "touch");
+    if (state === "running" && event.pointerType !== "mouse" && event.isPrimary) {
+      event.preventDefault();
+      pressKeys(kKeyCodes.Space);
+    }
+  }
+
+  // The focus on the picture, for keys to go to DOS, without scrolling the
+  // page to it (a tap on the text below it gives the focus back too).
+  function focusPicture() {
+    screen.focus({ preventScroll: true });
+  }
+
+  // A control used with the pointer hands the focus back to the picture,
+  // so that keys go on to DOS; used from the keyboard, it keeps the focus.
+  function refocus(event) {
+    if (event.detail !== 0) focusPicture();
+  }
+
+  function toggleFullScreen() {
+    if (document.fullscreenElement) {
+      document.exitFullscreen().catch(() => {});
+    } else if (screen.requestFullscreen) {
+      screen.requestFullscreen({ navigationUI: "hide" }).then(() => focusPicture(), () => {});
+    }
+  }
+
+  function saveScreenshot() {
+    if (frameImage === null) return;
+    picture.toBlob((blob) => {
+      if (blob === null) return;
+      const link = document.createElement("a");
+      link.href = URL.createObjectURL(blob);
+      link.download = "qvn96-" + String(shownFrames).padStart(6, "0") + ".png";
+      document.body.append(link);
+      link.click();
+      link.remove();
+      setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+    }, "image/png");
+  }
+
   screen.addEventListener("keydown", (event) => keyEvent(event, true));
   screen.addEventListener("keyup", (event) => keyEvent(event, false));
+  screen.addEventListener("pointerdown", pointerEvent);
   startButton.addEventListener("click", () => start());
   againButton.addEventListener("click", () => start());
+  // Ctrl-C: the emulator's keyboard BIOS passes Ctrl+Pause (Ctrl-Break)
+  // over; the intro ends on either in the same way.
+  ctrlCButton.addEventListener("click", (event) => {
+    refocus(event);
+    pressKeys(kKeyCodes.ControlLeft, kKeyCodes.KeyC);
+  });
+  fullScreenButton.addEventListener("click", toggleFullScreen);
+  document.addEventListener("fullscreenchange", () => {
+    fullScreenButton.textContent = document.fullscreenElement ? "Leave full screen" : "Full screen";
+  });
+  muteButton.addEventListener("click", (event) => {
+    sound.muted = !sound.muted;
+    applySound();
+    refocus(event);
+  });
+  volumeSlider.addEventListener("input", () => {
+    sound.volume = Number(volumeSlider.value);
+    sound.muted = false;
+    applySound();
+  });
+  volumeSlider.addEventListener("pointerup", () => focusPicture());
   aspectBox.addEventListener("change", () => {
     updateAspect();
-    screen.focus();
+    focusPicture();
   });
-  new ResizeObserver(() => updatePicture()).observe(screen);
+  downloadLink.addEventListener("click", refocus);
+  screenshotButton.addEventListener("click", (event) => {
+    saveScreenshot();
+    refocus(event);
+  });
+  // A click on the page's black area, anywhere but a control or a link,
+  // gives the picture the focus back.
+  document.addEventListener("click", (event) => {
+    if (event.target instanceof Element && event.target.closest("button, a, input, label, select, textarea")) return;
+    if (window.getSelection().toString() !== "") return;  // text being selected
+    focusPicture();
+  });
 
   // "?aspect=4:3" in the address starts with the monitor's aspect.
-  aspectBox.checked = new URLSearchParams(location.search).get("aspect") === "4:3";
+  aspectBox.checked = params.get("aspect") === "4:3";
+  if (!document.fullscreenEnabled) fullScreenButton.hidden = true;
 
+  applySound();
   updateAspect();
-  screen.focus();
-  filesReady.then(
-    () => setStatus("Ready: click the picture or press a key."),
-    (error) => setStatus("Could not load the intro: " + error.message));
+  showState();
+  focusPicture();
+  filesReady.then(([program]) => {
+    loaded = true;
+    downloadLink.textContent = "Download INTRO.EXE (" + (program.length / 1024).toFixed(1) + " KB)";
+    showState();
+  }, (error) => {
+    failure = "Could not load the intro: " + error.message + ".";
+    state = "failed";
+    showState();
+  });
 })();

@@ -1,5 +1,7 @@
 # The web page, assembled into ${CMAKE_BINARY_DIR}/web/ by the target web_page:
-#   index.html intro.js intro.css    from web/
+#   index.html                       from web/, with the credit line and the
+#                                    emulator's version filled in
+#   intro.js intro.css emulator_sleep.js  from web/
 #   INTRO.EXE                        the DOS build's program
 #   dosbox.conf                      filled in from tools/dosbox/intro.conf.in
 #   EXITCODE.BAT                     prints INTRO.EXE's exit code for the page
@@ -12,11 +14,19 @@ set(QVN_WEB_DIR ${CMAKE_BINARY_DIR}/web CACHE INTERNAL "The assembled web page")
 set(QVN_WEB_EMULATORS ${QVN_WEB_SOURCE_DIR}/node_modules/emulators)
 set(web_generated ${CMAKE_CURRENT_BINARY_DIR}/page)
 
+# The credit line the page shows is the one the built-in intro types (the
+# kit puts a release's own in the page it writes).
+file(STRINGS ${PROJECT_SOURCE_DIR}/assets/credit_line.txt QVN_WEB_CREDIT_LINE LIMIT_COUNT 1 ENCODING UTF-8)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/assets/credit_line.txt)
+
 # dosbox.conf from the one template. The emulator starts in the folder that
 # holds the files the page hands over; DOS then runs INTRO.EXE and
 # EXITCODE.BAT, whose line the page reads from the DOS output (CON), and ends
-# the emulation.
+# the emulation. 3000 cycles (a 386SX at 20 MHz) are what the bars need
+# without a dropped frame (bench/dos/bars_timing.sh); the emulator's
+# processor time in the browser grows with them (bench/web_cpu.mjs).
 qvn_dosbox_conf(OUTPUT ${web_generated}/dosbox.conf
+    CYCLES "fixed 3000"
     CAPTURES_DIR capture
     MOUNT_DIR .
     AUTOEXEC "@echo off\nINTRO.EXE\ncall EXITCODE.BAT CON\nexit")
@@ -30,6 +40,7 @@ add_custom_target(web_page ALL
         -DINTRO_EXE=${QVN_INTRO_EXE}
         -DGENERATED_DIR=${web_generated}
         -DEXIT_CODE_BATCH=${QVN_DOSBOX_EXIT_CODE_BATCH}
+        -DCREDIT_LINE=${QVN_WEB_CREDIT_LINE}
         -DOUTPUT_DIR=${QVN_WEB_DIR}
         -P ${QVN_WEB_SOURCE_DIR}/assemble.cmake
     COMMENT "Web page in ${QVN_WEB_DIR}"

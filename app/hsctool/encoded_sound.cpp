@@ -11,6 +11,7 @@ extern "C" {
 #include <string>
 #include <vector>
 
+#include "app/common/av_handles.h"
 #include "app/common/av_output.h"
 #include "app/hsctool/resampler.h"
 
@@ -20,19 +21,10 @@ namespace {
 // Frames of this many samples where the encoder takes any size (FLAC).
 constexpr int kAnyFrameSize = 4096;
 
-std::string Reason(int error) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(error, text, sizeof text);
-    return text;
-}
-
-template <typename T, void (*Free)(T**)>
-struct Freed {
-    void operator()(T* p) const { Free(&p); }
-};
-using CodecPtr = std::unique_ptr<AVCodecContext, Freed<AVCodecContext, avcodec_free_context>>;
-using FramePtr = std::unique_ptr<AVFrame, Freed<AVFrame, av_frame_free>>;
-using PacketPtr = std::unique_ptr<AVPacket, Freed<AVPacket, av_packet_free>>;
+using app_common::AvErrorText;
+using CodecPtr = app_common::AvCodecPtr;
+using FramePtr = app_common::AvFramePtr;
+using PacketPtr = app_common::AvPacketPtr;
 
 }  // namespace
 
@@ -43,7 +35,7 @@ struct EncodedSound::Impl {
     }
 
     [[noreturn]] void Fail(const std::string& what, int error) const {
-        throw std::runtime_error(what + " for " + path.string() + ": " + Reason(error));
+        throw std::runtime_error(what + " for " + path.string() + ": " + AvErrorText(error));
     }
     void Check(int result, const char* what) {
         if (result >= 0) return;

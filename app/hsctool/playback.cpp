@@ -47,7 +47,7 @@ void PlayFor(sim::Machine& machine, std::span<const std::uint8_t> module, const 
         const sim::Nanoseconds end = start + playing.length;
         std::optional<sim::Nanoseconds> fadeTime;
         if (playing.fadeAt) fadeTime = start + static_cast<sim::Nanoseconds>(*playing.fadeAt * sim::kSecond);
-        platform::StartMusic(module.data());
+        platform::StartMusic(hw::FarAddress(module));
         if (playing.start) platform::SetMusicPosition(static_cast<std::uint8_t>(*playing.start));
         bool more = true;
         while (more && machine.Now() < end) {
@@ -123,7 +123,7 @@ void TraceTicks(std::span<const std::uint8_t> module, int ticks, const TickSink&
     };
     platform::sim_target::RunBare(machine, [&] {
         hw::EnableInterrupts();
-        platform::StartMusic(module.data());
+        platform::StartMusic(hw::FarAddress(module));
         const std::uint64_t base = machine.TicksDelivered();
         bool more = hand();
         for (int k = 1; more && k <= ticks; ++k) {
@@ -144,7 +144,7 @@ std::vector<StepCost> MeasureSteps(std::span<const std::uint8_t> module, int tic
     std::vector<StepCost> costs;
     costs.reserve(static_cast<std::size_t>(ticks));
     platform::sim_target::RunBare(machine, [&] {
-        platform::StartMusic(module.data(), /*polling=*/true);
+        platform::StartMusic(hw::FarAddress(module), /*polling=*/true);
         for (int k = 0; k < ticks; ++k) {
             const int before = writes;
             const auto t0 = std::chrono::steady_clock::now();

@@ -69,6 +69,18 @@ void AudioOut::Play(std::span<const std::int16_t> samples) {
 
 bool AudioOut::Short() const { return Ok() && queue_->Started() && QueuedSeconds() < kShortSeconds; }
 
+void AudioOut::Hold(bool held) {
+    if (!Ok() || !queue_->Started()) return;
+    if (held) {
+        queue_->Pause();
+        return;
+    }
+    queue_->Resume();
+    // The time held is no time the device played in.
+    lastPlay_ = std::chrono::steady_clock::now();
+    steer_.Reset();
+}
+
 void AudioOut::Stop() {
     if (!Ok()) return;
     queue_->Pause();

@@ -64,6 +64,9 @@ public:
 
     void Play(std::span<const std::int16_t> samples);
     void Stop();
+    // Held, the device takes no samples and keeps those queued for when it
+    // is released (a pause of the machine).
+    void Hold(bool held);
     // The queue holds less than kShortSeconds.
     bool Short() const;
     // The speed of virtual time that keeps the queue at its target.

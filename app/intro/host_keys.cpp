@@ -60,9 +60,15 @@ bool IsCtrlBreak(const SDL_Keysym& key) {
     return breakKey && CtrlHeld(key);
 }
 
-bool IsFullScreenToggle(const SDL_Keysym& key) {
+std::optional<WindowCommand> WindowCommandFor(const SDL_Keysym& key) {
+    const auto only = [&](int modifier) {
+        return (key.mod & modifier) != 0 && (key.mod & (KMOD_CTRL | KMOD_SHIFT | KMOD_ALT) & ~modifier) == 0;
+    };
     const bool enter = key.scancode == SDL_SCANCODE_RETURN || key.scancode == SDL_SCANCODE_KP_ENTER;
-    return enter && (key.mod & KMOD_ALT) != 0 && (key.mod & (KMOD_CTRL | KMOD_SHIFT)) == 0;
+    if (enter && only(KMOD_ALT)) return WindowCommand::FullScreen;
+    if (key.scancode == SDL_SCANCODE_F5 && only(KMOD_CTRL)) return WindowCommand::Screenshot;
+    if ((key.scancode == SDL_SCANCODE_PAUSE || key.sym == SDLK_PAUSE) && only(KMOD_ALT)) return WindowCommand::Pause;
+    return std::nullopt;
 }
 
 std::optional<std::uint16_t> KeyWordForHost(const SDL_Keysym& key) {

@@ -25,8 +25,10 @@ std::span<const HostKey> HostKeys();
 // Ctrl+Pause/Break or Ctrl+Scroll Lock.
 bool IsCtrlBreak(const SDL_Keysym& key);
 
-// Alt+Enter: the window's own full-screen switch, not passed on.
-bool IsFullScreenToggle(const SDL_Keysym& key);
+// The window's own keys, not passed on: Alt+Enter switches full screen,
+// Ctrl+F5 saves a screenshot, Alt+Pause pauses and resumes the machine.
+enum class WindowCommand { FullScreen, Screenshot, Pause };
+std::optional<WindowCommand> WindowCommandFor(const SDL_Keysym& key);
 
 // The word the PC's keyboard interrupt stores for the press, with the
 // host's Shift, Ctrl, Alt, Num Lock and Caps Lock; none for keys and

@@ -45,6 +45,12 @@ intro looks for it:
   Ctrl+C                 a key: ends the intro as Ctrl-Break does if the
                          bars read it; after the bars it is not read
   Alt+Enter              full screen on and off, at any time
+  Ctrl+F5                saves the picture as the machine shows it
+                         (720x400) as screenshots/intro_NNNN.png in the
+                         current folder, printing the name
+  Alt+Pause              pauses the machine (virtual time, picture and
+                         sound; keys pressed meanwhile are passed over)
+                         and resumes it
   closing the window     ends the intro as Ctrl-Break does
 
 Scripted input (virtual seconds since power-on):
@@ -59,6 +65,9 @@ Scripted input (virtual seconds since power-on):
 
 Machine:
   --opl nuked|fast       OPL2 emulator core (default nuked)
+  --release INTRO.EXE    run the release an EXE of introkit carries (its
+                         picture, credit line and music, the bytes in the
+                         file) instead of the built-in one
 
 Output (FILE - is standard output, for one of them):
   --record DIR           DIR/audio.wav (49716 Hz mono 16-bit) and
@@ -230,6 +239,9 @@ const std::map<std::string_view, Rule>& Rules() {
          }}},
         {"--record", {true, [](Options& o, std::string_view opt, std::string_view v) {
              return SetFile(o.recordDir, opt, v);
+         }}},
+        {"--release", {true, [](Options& o, std::string_view opt, std::string_view v) {
+             return SetFile(o.release, opt, v);
          }}},
         {"--snapshot", {true, SetSnapshot}},
         {"--opl-log", {true, [](Options& o, std::string_view opt, std::string_view v) {

@@ -42,8 +42,9 @@ struct Options {
     sim::Nanoseconds maxTime = 300 * sim::kSecond;  // headless runs only
     bool maxTimeGiven = false;
 
-    // The machine.
+    // The machine, and the release it runs (empty: the built-in one).
     sim::Opl2::Core oplCore = sim::Opl2::Core::Nuked;
+    std::string release;
     std::string commandTail;  // as DOS stores it: a leading blank, words joined by blanks
 
     // Output.

@@ -13,6 +13,7 @@
 #include "app/intro/opl_log.h"
 #include "app/intro/recorder.h"
 #include "app/intro/video_out.h"
+#include "platform/sim/current_machine.h"
 #include "platform/sim/runner.h"
 #include "sim/vga/vga.h"
 
@@ -206,6 +207,9 @@ Summary Run(const Options& options, Window* window, const platform::Program& pro
     const sim::Nanoseconds end = machine.Now();
     Summary summary;
     try {
+        // A run cut short leaves the program's handlers on the vectors, and
+        // reading the state takes virtual time, so a tick may still run them.
+        const platform::sim_target::UseMachine use(machine);
         if (machineOptions.synthesize) {
             machine.Opl().RunUntil(machine.Now());
             samplesAtEnd = machine.Opl().SamplesMade();

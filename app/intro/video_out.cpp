@@ -17,6 +17,7 @@ extern "C" {
 #include <string>
 #include <vector>
 
+#include "app/common/av_handles.h"
 #include "app/common/av_output.h"
 #include "app/common/output_file.h"
 #include "app/common/worker.h"
@@ -87,21 +88,12 @@ void ToYuv420(std::span<const sim::Rgb> pixels, AVFrame& out) {
     }
 }
 
-std::string Reason(int error) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(error, text, sizeof text);
-    return text;
-}
-
-template <typename T, void (*Free)(T**)>
-struct Freed {
-    void operator()(T* p) const { Free(&p); }
-};
-using CodecPtr = std::unique_ptr<AVCodecContext, Freed<AVCodecContext, avcodec_free_context>>;
-using FramePtr = std::unique_ptr<AVFrame, Freed<AVFrame, av_frame_free>>;
-using PacketPtr = std::unique_ptr<AVPacket, Freed<AVPacket, av_packet_free>>;
-using ResamplerPtr = std::unique_ptr<SwrContext, Freed<SwrContext, swr_free>>;
-using PoolPtr = std::unique_ptr<AVBufferPool, Freed<AVBufferPool, av_buffer_pool_uninit>>;
+using app_common::AvErrorText;
+using CodecPtr = app_common::AvCodecPtr;
+using FramePtr = app_common::AvFramePtr;
+using PacketPtr = app_common::AvPacketPtr;
+using ResamplerPtr = app_common::AvResamplerPtr;
+using PoolPtr = app_common::AvPoolPtr;
 
 }  // namespace
 
@@ -110,7 +102,7 @@ struct VideoOut::Impl {
     ~Impl();
 
     [[noreturn]] void Fail(const std::string& what, int error) const {
-        throw std::runtime_error("--video: " + what + " for " + path.string() + ": " + Reason(error));
+        throw std::runtime_error("--video: " + what + " for " + path.string() + ": " + AvErrorText(error));
     }
     void Check(int result, const char* what) {
         if (result >= 0) return;

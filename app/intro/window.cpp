@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <string_view>
 
 #include "app/common/output_file.h"
@@ -257,7 +258,7 @@ void Window::WritePresentLog() const {
 void Window::Frame(sim::Machine& machine, const sim::Frame& frame, std::span<const std::int16_t> samples) {
     if (closed_) return;  // the run ends as fast as it can
     if (audio_) audio_->Play(samples);
-    PollEvents(machine);
+    PollEvents(machine, frame);
     if (closed_) return;
     // Virtual time follows the sound device's clock where there is one.
     const double speed = PlaysSound() ? audio_->Speed() : 1.0;
@@ -363,42 +364,48 @@ bool Window::DrawTexture(const sim::Frame& frame, int first, int end) {
     return true;
 }
 
-void Window::PollEvents(sim::Machine& machine) {
-    SDL_Event event;
-    while (SDL_PollEvent(&event) != 0) {
-        switch (event.type) {
-        case SDL_QUIT:
-            Close(machine);
-            return;
-        case SDL_KEYDOWN:
-            if (IsFullScreenToggle(event.key.keysym)) {
-                if (event.key.repeat == 0) ToggleFullScreen();
-            } else if (IsCtrlBreak(event.key.keysym)) {
-                machine.ScheduleCtrlBreak(machine.Now());
-            } else if (const auto word = KeyWordForHost(event.key.keysym)) {
-                machine.ScheduleKey(machine.Now(), *word);
-            }
-            break;
-        case SDL_WINDOWEVENT:
-            // Moving or hiding the window may have stalled the host: start pacing afresh.
-            if (event.window.event == SDL_WINDOWEVENT_MOVED || event.window.event == SDL_WINDOWEVENT_RESTORED) {
-                pacer_.Reset();
-            }
-            // The window's contents were lost: the next frame is drawn whole.
-            if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                redraw_ = true;
-            }
-            // Resized, maximised, full screen: the picture's place anew.
-            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) Lay();
-            break;
-        default: break;
-        }
+void Window::PollEvents(sim::Machine& machine, const sim::Frame& frame) {
+    // While paused the events are waited for, a while at a time.
+    constexpr int kWaitMilliseconds = 100;
+    input_.TakeEvents(
+        machine,
+        [](SDL_Event& event, bool wait) {
+            return (wait ? SDL_WaitEventTimeout(&event, kWaitMilliseconds) : SDL_PollEvent(&event)) != 0;
+        },
+        [&](const WindowActions& actions) { Act(actions, frame); });
+}
+
+void Window::Act(const WindowActions& actions, const sim::Frame& frame) {
+    if (actions.close) {
+        Close();
+        return;
+    }
+    if (actions.toggleFullScreen) ToggleFullScreen();
+    if (actions.relayout) Lay();
+    if (actions.redraw) redraw_ = true;
+    if (actions.resetPacing) pacer_.Reset();
+    if (actions.screenshot) SaveScreenshot(frame);
+    if (actions.pauseChanged) {
+        const bool paused = input_.Paused();
+        if (audio_) audio_->Hold(paused);
+        SDL_SetWindowTitle(window_, paused ? "QVN96 intro (paused: Alt+Pause resumes)" : "QVN96 intro");
+        // What the screen shows while paused, and what a screenshot then saves.
+        redraw_ = redraw_ || paused;
+    }
+    // Nothing else draws while the machine stands still.
+    if (input_.Paused() && redraw_) Present(frame);
+}
+
+void Window::SaveScreenshot(const sim::Frame& frame) {
+    try {
+        std::cerr << "intro: screenshot " << screenshots_.Save(frame).string() << '\n';
+    } catch (const std::exception& e) {
+        std::cerr << "intro: no screenshot: " << e.what() << '\n';
     }
 }
 
-void Window::Close(sim::Machine& machine) {
+void Window::Close() {
     closed_ = true;
-    machine.ScheduleCtrlBreak(machine.Now());
     if (audio_) audio_->Stop();
     SDL_HideWindow(window_);
 }

@@ -3,8 +3,10 @@
 // aspect between black borders, enlarged sharply (app/intro/window_layout.h);
 // presents them in step with the display's vertical blank where presenting
 // waits for it (app/intro/vsync_schedule.h); plays the sound, turns host key
-// presses into PC key events and paces virtual time to the wall clock.
-// Closing the window acts as Ctrl-Break.
+// presses into PC key events (app/intro/window_input.h) and paces virtual
+// time to the wall clock. Ctrl+F5 saves the frame in screenshots/ (printed
+// on standard error), Alt+Pause pauses and resumes the machine. Closing the
+// window acts as Ctrl-Break.
 #pragma once
 
 #include <SDL.h>
@@ -21,7 +23,9 @@
 #include "app/intro/audio_out.h"
 #include "app/intro/options.h"
 #include "app/intro/pacer.h"
+#include "app/intro/screenshots.h"
 #include "app/intro/vsync_schedule.h"
+#include "app/intro/window_input.h"
 #include "app/intro/window_layout.h"
 #include "sim/frame.h"
 #include "sim/machine.h"
@@ -75,9 +79,13 @@ private:
     // texture of the whole-number step when there is a smooth one.
     void Lay();
     void Draw(int first, int end);
-    void PollEvents(sim::Machine& machine);
+    // The host's events, from the frame's callback: while paused, until the
+    // pause ends.
+    void PollEvents(sim::Machine& machine, const sim::Frame& frame);
+    void Act(const WindowActions& actions, const sim::Frame& frame);
+    void SaveScreenshot(const sim::Frame& frame);
     void ToggleFullScreen();
-    void Close(sim::Machine& machine);
+    void Close();
     void Release();
 
     SDL_Window* window_ = nullptr;
@@ -108,6 +116,8 @@ private:
     std::vector<PresentRecord> presents_;
     std::unique_ptr<AudioOut> audio_;
     Pacer pacer_;
+    WindowInput input_;
+    Screenshots screenshots_;
     bool closed_ = false;
     bool released_ = false;
 };

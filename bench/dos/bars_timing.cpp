@@ -10,7 +10,7 @@
 
 #include "effects/palette.h"
 #include "effects/raster_bars.h"
-#include "intro/data.h"
+#include "intro/release.h"
 #include "platform/console.h"
 #include "platform/dos/far_memory.h"
 #include "platform/hw.h"
@@ -90,8 +90,9 @@ Timing timing;
 
 void Measure() {
     effects::SetTextMode();
-    platform::StartMusic(intro::MusicModule.data());
-    hw::CopyToVideo(0, intro::TitlePicture);
+    const intro::Release release = intro::LoadedRelease();
+    platform::StartMusic(release.MusicModule);
+    hw::CopyToVideo(0, release.TitlePicture);
     for (std::uint16_t cell = 0; cell < 2000; ++cell) hw::WriteVideo(static_cast<std::uint16_t>(2 * cell + 1), 7);
 
     effects::RasterBarsEffect bars{.BarColorIndex = 7};

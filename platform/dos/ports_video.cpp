@@ -1,4 +1,5 @@
-// hw.h on a real-mode PC: port I/O and the text video memory at B800h.
+// hw.h on a real-mode PC: port I/O, the text video memory at B800h and the
+// program's far data.
 // Compiled code keeps DS = ES = the program's segment.
 #include "platform/dos/far_memory.h"
 #include "platform/hw.h"
@@ -58,6 +59,22 @@ void CopyFromVideo(std::uint16_t offset, std::span<std::uint8_t> bytes) {
                  : "+S"(from), "+D"(to), "+c"(count)
                  : [segment] "r"(kTextSegment)
                  : "memory");
+}
+
+// The address normalised first, so that the copy stays within the segment.
+void CopyFromFar(FarPtr from, std::uint16_t offset, std::span<std::uint8_t> to) {
+    const std::uint32_t at = std::uint32_t{from.offset} + offset;
+    std::uint32_t source = at & 0xF;
+    std::uint8_t* destination = to.data();
+    std::uint32_t count = to.size();
+    asm volatile("push %%ds\n\tmovw %w[segment], %%ds\n\trep movsb\n\tpop %%ds"
+                 : "+S"(source), "+D"(destination), "+c"(count)
+                 : [segment] "r"(static_cast<std::uint16_t>(from.segment + (at >> 4)))
+                 : "memory");
+}
+
+FarPtr FarAddress(std::span<const std::uint8_t> bytes) {
+    return {static_cast<std::uint16_t>(reinterpret_cast<std::uintptr_t>(bytes.data())), ImageSegment()};
 }
 
 void DisableInterrupts() { asm volatile("cli" ::: "memory"); }

@@ -29,7 +29,7 @@ void OnTimerTick(hw::InterruptFrame&) { MusicStep(); }
 
 }  // namespace
 
-void StartMusic(const std::uint8_t* module, bool polling, bool /*chaining*/) {
+void StartMusic(hw::FarPtr module, bool polling, bool /*chaining*/) {
     StopMusic();
     hsc::SilenceChip();
     music.fadeRequest = 0;
@@ -65,7 +65,7 @@ MusicState CurrentMusicState() {
 
 MusicPlace CurrentMusicPlace() {
     if (!music.playing) return {};
-    const hsc::OrderPlace at = hsc::ResolvePosition(music.player.module, music.player.position);
+    const hsc::OrderPlace at = hsc::ResolvePosition(music.player, music.player.position);
     return {at.position, at.pattern, music.player.row};
 }
 

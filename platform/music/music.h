@@ -14,6 +14,8 @@
 
 #include <cstdint>
 
+#include "platform/hw.h"
+
 namespace platform {
 
 // The start-up work of a program that plays music (its platform::Program's
@@ -26,13 +28,14 @@ void MusicStartup();
 // Silences and resets all nine channels, fade level 0, fade request
 // cleared, playback at the first order entry, the module's start writes;
 // last, saves vector 1Ch and puts the tick handler on it. The first row
-// plays at the next tick. `module` stays in place, unchanged, until
-// StopMusic; it is not checked. Music already playing is stopped first.
+// plays at the next tick. `module` is the far address of the module's
+// first byte; the module stays there, unchanged, until StopMusic, and is
+// not checked. Music already playing is stopped first.
 //
 // `polling` true leaves the vector alone: the caller steps the music with
 // PollMusic instead. `chaining` (calling the previous tick handler from the
 // music's) is not available in this player; the intro passes 0 for both.
-void StartMusic(const std::uint8_t* module, bool polling = false, bool chaining = false);
+void StartMusic(hw::FarPtr module, bool polling = false, bool chaining = false);
 
 // One music step (and fade step) when started with polling; else nothing.
 void PollMusic();

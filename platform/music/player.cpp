@@ -25,8 +25,19 @@ constexpr bool IsAdditive(Instrument r) { return (r[kFeedbackConnection] & Regs:
 constexpr std::uint8_t CarrierLevel(Instrument r) { return KeyScaleCoding(r[kCarrierLevel]); }
 constexpr std::uint8_t ModulatorLevel(Instrument r) { return KeyScaleCoding(r[kModulatorLevel]); }
 
-Instrument InstrumentOf(const Player& p, int c) {
-    return InstrumentAt(p.module, p.channels[c].instrument);
+Instrument InstrumentOf(const Player& p, int c) { return Instrument(p.channels[c].record); }
+
+// The module's bytes, read where it lies.
+std::uint8_t ModuleByte(const Player& p, std::size_t offset) {
+    std::uint8_t byte;
+    hw::CopyFromFar(p.module, static_cast<std::uint16_t>(offset), std::span(&byte, 1));
+    return byte;
+}
+
+Cell CellOf(const Player& p, int pattern, int c) {
+    std::uint8_t cell[kCellBytes];
+    hw::CopyFromFar(p.module, static_cast<std::uint16_t>(CellOffset(pattern, p.row, c)), cell);
+    return {cell[0], cell[1]};
 }
 
 // The modulator reaches the output itself: an additive instrument, or the
@@ -62,7 +73,8 @@ std::uint8_t WithAttenuation(std::uint8_t level, int attenuation) {
 void SetInstrument(Player& p, int c, std::uint8_t number) {
     ChannelState& ch = p.channels[c];
     ch.instrument = number;
-    const Instrument r = InstrumentAt(p.module, number);
+    hw::CopyFromFar(p.module, static_cast<std::uint16_t>(InstrumentOffset(number)), ch.record);
+    const Instrument r = InstrumentOf(p, c);
     const int car = Regs::CarrierOffset(c);
     const int mod = Regs::ModulatorOffset(c);
     // Key off on the chip only: the channel keeps its last B0h value, which
@@ -190,12 +202,12 @@ void PlayCell(Player& p, int c, Cell cell, bool& rowBreak) {
 }
 
 void PlayRow(Player& p) {
-    const OrderPlace at = ResolvePosition(p.module, p.position);
+    const OrderPlace at = ResolvePosition(p, p.position);
     p.position = at.position;
     const std::uint8_t pattern = at.pattern;
     if (p.fadeIn > 0) --p.fadeIn;
     bool rowBreak = false;
-    for (int c = 0; c < kChannels; ++c) PlayCell(p, c, CellAt(p.module, pattern, p.row, c), rowBreak);
+    for (int c = 0; c < kChannels; ++c) PlayCell(p, c, CellOf(p, pattern, c), rowBreak);
     if (rowBreak || ++p.row == kRows) {
         p.row = 0;
         if (++p.position >= kSongPositions) p.position = 0;
@@ -204,9 +216,9 @@ void PlayRow(Player& p) {
 
 }  // namespace
 
-OrderPlace ResolvePosition(const std::uint8_t* module, std::uint8_t position) {
+OrderPlace ResolvePosition(const Player& player, std::uint8_t position) {
     for (;;) {
-        const std::uint8_t entry = OrderEntry(module, position);
+        const std::uint8_t entry = ModuleByte(player, kOrderOffset + position);
         if (IsPattern(entry)) return {position, entry};
         position = static_cast<std::uint8_t>(IsJump(entry) ? JumpTarget(entry) : 0);
     }
@@ -230,7 +242,7 @@ void SilenceChip() {
     Write(Regs::kRhythm, 0);
 }
 
-void StartPlayer(Player& player, const std::uint8_t* module) {
+void StartPlayer(Player& player, hw::FarPtr module) {
     player = Player{};
     player.module = module;
     Write(Regs::kTest, Regs::WaveformSelectEnable().Bits(1));

@@ -1,17 +1,20 @@
 // The HSC-Tracker player: plays a module on the OPL2, one step per timer
 // tick. Its whole state is the plain struct below; the module is read in
-// place through a pointer at every step and is not checked.
+// place through its far address at every step and is not checked.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
 #include "formats/hsc_layout.h"
+#include "platform/hw.h"
 
 namespace platform::hsc {
 
 struct ChannelState {
     std::uint8_t instrument = 0;
+    // Its record, read from the module when the instrument is set.
+    std::array<std::uint8_t, formats::hsc::kInstrumentBytes> record{};
     std::uint16_t frequency = 0;    // F-number, 16 bits; slides change it
     std::uint16_t slide = 0;        // slide offset since the last note
     std::uint8_t keyBlock = 0;      // last value written to B0h
@@ -20,7 +23,7 @@ struct ChannelState {
 };
 
 struct Player {
-    const std::uint8_t* module = nullptr;
+    hw::FarPtr module;
     std::uint8_t position = 0;  // song position 0-49
     std::uint8_t row = 0;
     std::uint8_t speed = formats::hsc::kStartSpeed;
@@ -37,7 +40,7 @@ struct Player {
 void SilenceChip();
 
 // The module's start writes; playback at position 0, row 0, fade level 0.
-void StartPlayer(Player& player, const std::uint8_t* module);
+void StartPlayer(Player& player, hw::FarPtr module);
 
 // One timer tick of music: the next row when it is due.
 void StepPlayer(Player& player);
@@ -49,7 +52,7 @@ struct OrderPlace {
     std::uint8_t position = 0;
     std::uint8_t pattern = 0;
 };
-OrderPlace ResolvePosition(const std::uint8_t* module, std::uint8_t position);
+OrderPlace ResolvePosition(const Player& player, std::uint8_t position);
 
 // The next tick plays row 0 of song position `position` (0-49, after its
 // jumps and end marks); the channels, the speed and the fade stay.

@@ -6,6 +6,7 @@ namespace platform::sim_target {
 namespace {
 
 thread_local sim::Machine* current = nullptr;
+thread_local LoadedData currentData;
 
 }  // namespace
 
@@ -14,8 +15,16 @@ sim::Machine& CurrentMachine() {
     return *current;
 }
 
-UseMachine::UseMachine(sim::Machine& machine) : saved_(current) { current = &machine; }
+const LoadedData& CurrentData() { return currentData; }
 
-UseMachine::~UseMachine() { current = saved_; }
+UseMachine::UseMachine(sim::Machine& machine, LoadedData data) : savedMachine_(current), savedData_(currentData) {
+    current = &machine;
+    currentData = data;
+}
+
+UseMachine::~UseMachine() {
+    current = savedMachine_;
+    currentData = savedData_;
+}
 
 }  // namespace platform::sim_target

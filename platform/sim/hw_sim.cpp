@@ -57,6 +57,9 @@ FarPtr HandlerEntry(std::uint8_t vector, InterruptHandler handler) {
     return entry;
 }
 
+void CopyFromFar(FarPtr from, std::uint16_t offset, std::span<std::uint8_t> to) { M().ReadData(from, offset, to); }
+FarPtr FarAddress(std::span<const std::uint8_t> bytes) { return M().MapData(bytes); }
+
 FarPtr GetVector(std::uint8_t vector) { return M().GetVector(vector); }
 void SetVector(std::uint8_t vector, FarPtr entry) { M().SetVector(vector, entry); }
 
@@ -79,6 +82,9 @@ std::uint8_t TimerCountsPerClock() {
     Out(Port::TimerControl, formats::pit::kReadBackStatus0);
     return static_cast<std::uint8_t>(formats::pit::CountsPerClock(formats::pit::Mode().Get(In(Port::TimerCounter0))));
 }
+
+std::span<const std::uint8_t> ProgramData() { return platform::sim_target::CurrentData().inSegment; }
+FarPtr ProgramFarData() { return platform::sim_target::CurrentData().farBlock; }
 
 std::string_view CommandTail() { return M().CommandTail(); }
 

@@ -13,7 +13,8 @@ namespace {
 }  // namespace
 
 std::uint8_t RunOnMachine(sim::Machine& machine, const platform::Program& program) {
-    UseMachine use(machine);
+    const ProgramData& data = program.data;
+    UseMachine use(machine, {data.inSegment, data.farBlock.empty() ? hw::FarPtr{} : machine.MapData(data.farBlock)});
     try {
         Enter(machine, program);
     } catch (const ProgramExit& exit) {

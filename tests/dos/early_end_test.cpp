@@ -8,7 +8,7 @@
 #include <ostream>
 #include <string>
 
-#include "intro/program.h"
+#include "intro/data.h"
 #include "platform/sim/runner.h"
 #include "sim/machine.h"
 #include "tests/dos/dos_test_support.h"
@@ -114,7 +114,7 @@ HandedBackScreen SimulatedBreak(const BreakCase& param) {
     constexpr sim::Nanoseconds kAfterTheTick = sim::kMillisecond;
     const auto tick = static_cast<sim::Nanoseconds>(param.tick * kTickSeconds * sim::kSecond);
     machine.ScheduleCtrlBreak(tick + kAfterTheTick);
-    EXPECT_EQ(platform::sim_target::RunOnMachine(machine, intro::kProgram), kExitBreak) << "simulated exit code";
+    EXPECT_EQ(platform::sim_target::RunOnMachine(machine, intro::BuiltInIntro()), kExitBreak) << "simulated exit code";
     return FromMachine(machine);
 }
 

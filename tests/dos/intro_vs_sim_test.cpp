@@ -1,6 +1,8 @@
 // INTRO.EXE in DOSBox against the same intro on the simulated PC: the OPL2
 // register writes of a whole run, and screenshots of the raster bars and of
-// the pause after the credit line.
+// the pause after the credit line. For the built-in release and for those
+// the kit makes (tests/kit/): the example, whose simulated runs are intro
+// --release of its EXE, and a module of 50 patterns.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,6 +24,31 @@ namespace dostest {
 namespace {
 
 using Regs = formats::Opl2Registers;
+
+// An INTRO.EXE, and the options that make the simulated intro run the same
+// release.
+struct Release {
+    const char* name;
+    std::filesystem::path exe;
+    std::vector<std::string> simulated;
+};
+
+std::ostream& operator<<(std::ostream& os, const Release& release) { return os << release.name; }
+
+Release BuiltIn() { return {"BuiltIn", IntroExe(), {}}; }
+Release MadeByTheKit(const char* name, const char* folder) {
+    const std::filesystem::path exe = std::filesystem::path(QVN_KIT_RELEASES_DIR) / folder / "INTRO.EXE";
+    return {name, exe, {"--release", exe.string()}};
+}
+
+// The simulated intro of `release` with `options`.
+int RunSimulated(const Release& release, std::vector<std::string> options, const std::filesystem::path& folder) {
+    options.insert(options.begin(), release.simulated.begin(), release.simulated.end());
+    return RunSimulatedIntro(options, folder);
+}
+
+class OplCapture : public ::testing::TestWithParam<Release> {};
+class Screenshots : public ::testing::TestWithParam<Release> {};
 
 // Arms DOSBox's raw OPL capture (Ctrl+Alt+F7, sent to the window: XTEST's
 // Ctrl+Alt+F7 would be a VT switch). DOSBox says so in its log and opens the
@@ -48,9 +75,10 @@ constexpr double kKeyAfterTick = 0.002;
 // the last two ticks before it.
 constexpr double kLeftOutAtTheEnd = 2 * kTickSeconds;
 
-TEST(IntroVsSimulatedPc, OplCaptureEqualsTheSimulatedWritesFromStartMusicThroughTheFade) {
+TEST_P(OplCapture, EqualsTheSimulatedWritesFromStartMusicThroughTheFade) {
+    const Release& release = GetParam();
     DosBoxSetup setup;
-    setup.programs = {IntroExe(), Helper("TICKS.COM")};
+    setup.programs = {release.exe, Helper("TICKS.COM")};
     // pause: INTRO.EXE starts only when the test has armed the capture and
     // sends a key.
     setup.batch = {"pause", "TICKS " + std::to_string(kKeyTick)};
@@ -74,7 +102,7 @@ TEST(IntroVsSimulatedPc, OplCaptureEqualsTheSimulatedWritesFromStartMusicThrough
     for (int tick = kKeyTick - kCandidateTicksBefore; tick <= kKeyTick + kCandidateTicksAfter && matched < 0; ++tick) {
         const double keyTime = tick * kTickSeconds + kKeyAfterTick;
         const std::string log = "opl_" + std::to_string(tick) + ".txt";
-        ASSERT_EQ(RunSimulatedIntro({"--key", Seconds(keyTime), "--opl-log", log}, simFolder), 0);
+        ASSERT_EQ(RunSimulated(release, {"--key", Seconds(keyTime), "--opl-log", log}, simFolder), 0);
         const auto writes = ReadOplLog(simFolder / log);
         ASSERT_FALSE(writes.empty());
         RegisterFile chip{};
@@ -135,10 +163,10 @@ double RunSeconds(const std::filesystem::path& summary) {
 
 // Runs the simulated intro twice: once to learn when it ends, once for the
 // pictures. Throws std::runtime_error when a run or a picture fails.
-SimulatedFrames SimulateFrames(const std::filesystem::path& folder) {
+SimulatedFrames SimulateFrames(const Release& release, const std::filesystem::path& folder) {
     std::filesystem::create_directory(folder);
     const std::string key = Seconds(kSimulatedKeySeconds);
-    if (RunSimulatedIntro({"--key", key, "--summary", "summary.json"}, folder) != 0) {
+    if (RunSimulated(release, {"--key", key, "--summary", "summary.json"}, folder) != 0) {
         throw std::runtime_error("the simulated intro did not exit with 0");
     }
     const double pauseMiddle = RunSeconds(folder / "summary.json") - kLastFadeSeconds - kPauseSeconds / 2;
@@ -153,7 +181,7 @@ SimulatedFrames SimulateFrames(const std::filesystem::path& folder) {
     options.push_back(Seconds(pauseMiddle - 0.1) + "=pause_a.png");
     options.push_back("--snapshot");
     options.push_back(Seconds(pauseMiddle + 0.1) + "=pause_b.png");
-    if (RunSimulatedIntro(options, folder) != 0) throw std::runtime_error("the simulated intro did not exit with 0");
+    if (RunSimulated(release, options, folder) != 0) throw std::runtime_error("the simulated intro did not exit with 0");
 
     SimulatedFrames frames;
     for (int k = 0; k < kBarCycleFrames; ++k) {
@@ -183,16 +211,17 @@ bool AllBlack(const Rgb565Frame& frame) {
     return std::all_of(frame.pixels.begin(), frame.pixels.end(), [](std::uint16_t pixel) { return pixel == 0; });
 }
 
-TEST(IntroVsSimulatedPc, ScreenshotsOfTheBarsAndOfTheCreditPauseEqualSimulatedFrames) {
+TEST_P(Screenshots, OfTheBarsAndOfTheCreditPauseEqualSimulatedFrames) {
+    const Release& release = GetParam();
     DosBoxSetup setup;
-    setup.programs = {IntroExe(), Helper("TICKS.COM")};
+    setup.programs = {release.exe, Helper("TICKS.COM")};
     // cls: the DOSBox banner's colours would pass for bars while they fade.
     setup.batch = {"cls", "TICKS " + std::to_string(kScreenshotKeyTick)};
     Append(setup.batch, RunAndRecordExitCode("INTRO.EXE", "EXIT.TXT"));
     DosBox dosbox(setup);
     KeepOnFailure keep(dosbox);
     // The simulated pictures are made while DOSBox runs.
-    auto simulation = std::async(std::launch::async, SimulateFrames, dosbox.Folder() / "sim");
+    auto simulation = std::async(std::launch::async, SimulateFrames, release, dosbox.Folder() / "sim");
     DosBoxWindow window(dosbox);
     // Screenshots until DOSBox ends, at a steady pace: the wall-clock waits
     // are between capture keys.
@@ -253,6 +282,16 @@ TEST(IntroVsSimulatedPc, ScreenshotsOfTheBarsAndOfTheCreditPauseEqualSimulatedFr
         EXPECT_FALSE(i > firstBars && i < lastBars) << shots[i].filename() << " is black amid the bars";
     }
 }
+
+// The module of 50 patterns keeps the built-in picture and credit line: its
+// screenshots would show nothing new.
+INSTANTIATE_TEST_SUITE_P(IntroVsSimulatedPc, OplCapture,
+                         ::testing::Values(BuiltIn(), MadeByTheKit("Example", "example"),
+                                           MadeByTheKit("FiftyPatterns", "fifty")),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(IntroVsSimulatedPc, Screenshots,
+                         ::testing::Values(BuiltIn(), MadeByTheKit("Example", "example")),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace dostest

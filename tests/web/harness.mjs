@@ -53,13 +53,15 @@ export async function launchChromium(executablePath, proxyPort) {
 
 // Put into the page before its scripts run, without changing what it does:
 //  - every frame the page draws: its time, a hash of its pixels and how many
-//    are not black;
+//    are not black (while `hashing`, which a benchmark turns off to measure
+//    the page alone);
 //  - an analyser beside every audio node connected to the output, for the
 //    sound's level.
 export function installProbes() {
   const frames = [];
   const put = CanvasRenderingContext2D.prototype.putImageData;
   CanvasRenderingContext2D.prototype.putImageData = function (image, ...rest) {
+    if (!probes.hashing) return put.call(this, image, ...rest);
     const words = new Uint32Array(image.data.buffer, image.data.byteOffset, image.data.length / 4);
     let hash = 2166136261;
     let lit = 0;
@@ -85,6 +87,7 @@ export function installProbes() {
 
   const probes = {
     frames,
+    hashing: true,
     soundPeak() {
       let peak = 0;
       for (const analyser of analysers) {
@@ -121,15 +124,14 @@ export function cellsWithLineColours(pixel, width, height) {
 // More cells than this with line colours: the bars show.
 export const kBarCells = 40;
 
-// The frame the page got from the emulator: its size, the share of pixels
-// that are not black, pixels by dominant colour, and the cells with line
-// colours; and whether the picture on the page shows that frame.
+// The frame the page shows: its size, the share of pixels that are not
+// black, pixels by dominant colour, and the cells with line colours.
 export function describeCanvas(page) {
   return page.evaluate(`(${describeCanvasInPage})(${cellsWithLineColours})`);
 }
 
 function describeCanvasInPage(cellsWithLineColours) {
-  const canvas = document.getElementById("frame");
+  const canvas = document.getElementById("picture");
   const { width, height, data } = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height);
   const words = new Uint32Array(data.buffer);
   let lit = 0;
@@ -143,28 +145,7 @@ function describeCanvasInPage(cellsWithLineColours) {
     if (b > 2 * r && b > 2 * g) dominant.blue++;
   }
   const lineColourCells = cellsWithLineColours((x, y) => words[y * width + x], width, height);
-  // The picture shown: the frame enlarged by a whole number, pixel for
-  // pixel (compared at the middle of each enlarged pixel).
-  const picture = document.getElementById("picture");
-  const factor = picture.width / width;
-  let shownAsFrame = Number.isInteger(factor) && picture.height === height * factor;
-  if (shownAsFrame) {
-    const shown = new Uint32Array(picture.getContext("2d")
-        .getImageData(0, 0, picture.width, picture.height).data.buffer);
-    const middle = Math.floor(factor / 2);
-    for (let y = 0; y < height && shownAsFrame; y++) {
-      for (let x = 0; x < width; x++) {
-        if (shown[(y * factor + middle) * picture.width + x * factor + middle] !== words[y * width + x]) {
-          shownAsFrame = false;
-          break;
-        }
-      }
-    }
-  }
-  return {
-    width, height, litShare: lit / (width * height), dominant, cellsWithLineColours: lineColourCells, factor,
-    shownAsFrame,
-  };
+  return { width, height, litShare: lit / (width * height), dominant, cellsWithLineColours: lineColourCells };
 }
 
 export async function waitFor(what, timeoutMs, check) {
@@ -209,4 +190,56 @@ export function requestsElsewhere(requests, siteUrl) {
 export function webDirReady(dir) {
   return dir && fs.existsSync(path.join(dir, "index.html")) &&
       fs.existsSync(path.join(dir, "emulators", "wdosbox.wasm"));
+}
+
+// What a test of the assembled page starts from: Chromium (or skipped with
+// 77), the page's folder (QVN_WEB_DIR; exit 1 when it is not assembled) and
+// a folder for the test's screenshots and files (QVN_WEB_OUT).
+export function pageTestSetup() {
+  const chromium = chromiumOrSkip();
+  const webDir = process.env.QVN_WEB_DIR;
+  const outDir = process.env.QVN_WEB_OUT ?? path.join(process.cwd(), "web_test_out");
+  if (!webDirReady(webDir)) {
+    console.error(`the page is not assembled in ${webDir}: tools/setup.sh (npm ci in web/), then build web_page`);
+    process.exit(1);
+  }
+  fs.mkdirSync(outDir, { recursive: true });
+  return { chromium, webDir, outDir };
+}
+
+// The page's status line and, once the intro has ended, its exit code.
+export const statusText = (page) => page.$eval("#status", (element) => element.textContent);
+export const exitCodeText = (page) => page.$eval("#exit-code", (element) => element.textContent);
+
+// Waits for the end of the run; gives the exit code the page shows.
+export async function waitForExitCode(page, timeoutMs) {
+  const text = await waitFor("the exit code", timeoutMs, async () => {
+    const [status, exitCode] = [await statusText(page), await exitCodeText(page)];
+    return status === "The intro has ended." && /^exit code \d+$/.test(exitCode) && exitCode;
+  });
+  return Number(/exit code (\d+)/.exec(text)[1]);
+}
+
+// Waits until the picture shows colours that change line by line; gives
+// the page's clock at that moment.
+export function waitForBars(page, timeoutMs) {
+  return waitFor("the bars", timeoutMs, async () => {
+    const frame = await describeCanvas(page);
+    return frame.cellsWithLineColours > kBarCells && page.evaluate(() => performance.now());
+  });
+}
+
+// Downloads of the browser's pages go into `dir`.
+export async function allowDownloads(browser, dir) {
+  fs.mkdirSync(dir, { recursive: true });
+  const session = await browser.target().createCDPSession();
+  await session.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: dir });
+}
+
+// The bytes of the first file in `dir` whose name `pattern` matches, once
+// the browser has finished writing it.
+export async function downloadedFile(dir, pattern, timeoutMs = 10000) {
+  const name = await waitFor(`a download matching ${pattern}`, timeoutMs, () =>
+    fs.readdirSync(dir).find((file) => pattern.test(file) && !file.endsWith(".crdownload")));
+  return fs.readFileSync(path.join(dir, name));
 }

@@ -96,10 +96,12 @@ ModuleCheck CheckModule(std::span<const std::uint8_t> bytes) {
     if (bytes.size() < hsc::kMinModuleBytes) {
         check.error = "not an HSC module: " + Count(bytes.size(), "byte", "bytes") + ", fewer than the " +
                       N(hsc::kMinModuleBytes) + " of instrument table and order list";
+        check.at = bytes.size();
         return check;
     }
     if (bytes.size() > hsc::kMaxModuleBytes) {
         check.error = TooLargeError(bytes.size());
+        check.at = hsc::kMaxModuleBytes;
         return check;
     }
     check = WalkSong(bytes, 0);
@@ -120,7 +122,9 @@ ModuleCheck WalkSong(std::span<const std::uint8_t> bytes, int start) {
     for (;;) {
         const Resolved at = Resolve(module, position);
         if (at.position < 0) {
-            check.error = "song position " + N(position) + " leads only to jumps and end marks";
+            check.error = "not an HSC module: song position " + N(position) +
+                          " leads only to jumps and end marks";
+            check.at = hsc::kOrderOffset + static_cast<std::size_t>(position);
             return check;
         }
         if (stepAt[at.position] >= 0) {
@@ -128,8 +132,9 @@ ModuleCheck WalkSong(std::span<const std::uint8_t> bytes, int start) {
             return check;
         }
         if (at.pattern >= patterns) {
-            check.error = "song position " + N(at.position) + " plays pattern " + N(at.pattern) +
-                          ", but the file holds " + Count(patterns, "pattern", "patterns");
+            check.error = "not an HSC module: song position " + N(at.position) + " plays pattern " +
+                          N(at.pattern) + ", but the file holds " + Count(patterns, "pattern", "patterns");
+            check.at = hsc::kOrderOffset + static_cast<std::size_t>(at.position);
             return check;
         }
         stepAt[at.position] = static_cast<int>(check.walk.pass.size());

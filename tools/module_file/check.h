@@ -7,6 +7,7 @@
 // and every pattern on that path must lie inside the file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -37,6 +38,7 @@ struct SongWalk {
 
 struct ModuleCheck {
     std::string error;  // empty: a module the player can play
+    std::size_t at = 0;  // with an error: the byte offset it is found at
     SongWalk walk;
 };
 

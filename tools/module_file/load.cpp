@@ -19,9 +19,13 @@ LoadResult LoadModule(const std::string& path) {
     if (!file.error.empty()) return Failed("cannot read " + path + ": " + file.error);
     const std::string where = file.kind.empty() ? path : path + " (" + file.kind + ")";
     ModuleCheck check;
-    if (file.larger) check.error = TooLargeError(file.size);
-    else check = CheckModule(file.bytes);
-    if (!check.error.empty()) return Failed(where + ": " + check.error);
+    if (file.larger) {
+        check.error = TooLargeError(file.size);
+        check.at = formats::hsc::kMaxModuleBytes;
+    } else {
+        check = CheckModule(file.bytes);
+    }
+    if (!check.error.empty()) return Failed(where + ": byte " + std::to_string(check.at) + ": " + check.error);
     return {{std::move(file.bytes), std::move(check.walk)}, {}};
 }
 
@@ -32,11 +36,16 @@ LoadResult BuildModule(const std::string& scorePath) {
         return Failed(scorePath + ": more than " + std::to_string(kLargestScore) + " bytes, larger than any score");
     }
     score::BuildResult built = score::Build(std::string(file.bytes.begin(), file.bytes.end()));
-    if (!built.error.empty() || built.module.empty()) {
-        return Failed(scorePath + ": " + (built.error.empty() ? "no module built" : built.error));
+    if (!built.error.empty()) {
+        // FILE:LINE:COLUMN:, the form compilers and editors understand.
+        return Failed(scorePath + ":" + std::to_string(built.line) + ":" + std::to_string(built.column) + ": " +
+                      built.error);
     }
+    if (built.module.empty()) return Failed(scorePath + ": no module built");
     ModuleCheck check = CheckModule(built.module);
-    if (!check.error.empty()) return Failed(scorePath + ": " + check.error);
+    if (!check.error.empty()) {
+        return Failed(scorePath + ": byte " + std::to_string(check.at) + " of the module it builds: " + check.error);
+    }
     return {{std::move(built.module), std::move(check.walk)}, {}};
 }
 

@@ -20,12 +20,13 @@ struct LoadResult {
 };
 
 // The error says which file and why: "cannot read PATH: REASON", or
-// "PATH: not an HSC module: ..." (a path that is no regular file with its
-// kind, "PATH (a FIFO): ...").
+// "PATH: byte N: not an HSC module: ..." (a path that is no regular file
+// with its kind, "PATH (a FIFO): ...").
 LoadResult LoadModule(const std::string& path);
 
 // A score file built into a module that passes the check. The error says
-// which file and why, as LoadModule's does, with the score's line number.
+// which file and why, as LoadModule's does; a fault of the score's text as
+// "PATH:LINE:COLUMN: ...".
 LoadResult BuildModule(const std::string& scorePath);
 
 }  // namespace module_file

@@ -1,7 +1,6 @@
 #include "tools/picture/parse.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 
 #include "tools/picture/repertoire.h"
@@ -26,17 +25,9 @@ std::vector<std::string_view> SplitLines(std::string_view text) {
     return lines;
 }
 
-std::string DescribeForeign(char32_t c) {
-    char code[16];
-    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
-    if (c == U'\uFFFD') return std::string(code) + " (or malformed UTF-8)";
-    if (c < 0x20 || c == 0x7F) return code;
-    return std::string(code) + " '" + EncodeUtf8(c) + "'";
-}
-
 }  // namespace
 
-ParseResult Parse(std::string_view text) {
+ParseResult Parse(std::string_view text, Form form) {
     ParseResult result;
     const auto lines = SplitLines(text);
     const int lineCount = static_cast<int>(lines.size());
@@ -48,17 +39,23 @@ ParseResult Parse(std::string_view text) {
     for (int row = 1; row <= std::min(lineCount, Screen::kRows); ++row) {
         const std::u32string line = DecodeUtf8(lines[static_cast<std::size_t>(row - 1)]);
         const int length = static_cast<int>(line.size());
-        if (length != Screen::kColumns) {
-            result.errors.push_back({row, std::min(length, Screen::kColumns) + 1,
+        if (length > Screen::kColumns) {
+            result.errors.push_back({row, Screen::kColumns + 1,
+                                     "line is " + std::to_string(length) + " characters long, more than the " +
+                                         std::to_string(Screen::kColumns) + " columns of the screen"});
+        } else if (length != Screen::kColumns && form == Form::Asset) {
+            result.errors.push_back({row, length + 1,
                                      "line is " + std::to_string(length) + " characters long, expected " +
                                          std::to_string(Screen::kColumns)});
         }
         for (int column = 1; column <= std::min(length, Screen::kColumns); ++column) {
             const char32_t c = line[static_cast<std::size_t>(column - 1)];
-            if (const auto code = ToCodePage437(c)) {
+            const auto code = form == Form::Asset ? ToCodePage437(c) : formats::cp437::FromUnicode(c);
+            if (code) {
                 result.screen.At(row, column) = *code;
             } else {
-                result.errors.push_back({row, column, "character " + DescribeForeign(c) + " is not in the repertoire"});
+                result.errors.push_back({row, column, "character " + DescribeCharacter(c) + " is not in " +
+                                                          (form == Form::Asset ? "the repertoire" : "code page 437")});
             }
         }
     }

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "tools/picture/layout.h"
-#include "tools/picture/parse.h"
 #include "tools/picture/screen.h"
 
 namespace picture {
@@ -26,11 +25,12 @@ bool TextOrder(const Diagnostic& a, const Diagnostic& b) {
 
 }  // namespace
 
-BuildResult Build(std::string_view text) {
-    ParseResult parsed = Parse(text);
+BuildResult Build(std::string_view text, Form form) {
+    ParseResult parsed = Parse(text, form);
     // The layout is only judged on a picture of the right shape; misplaced
     // lines would bury the real fault under follow-on errors.
-    std::vector<Diagnostic> errors = parsed.errors.empty() ? CheckLayout(parsed.screen) : std::move(parsed.errors);
+    std::vector<Diagnostic> errors = std::move(parsed.errors);
+    if (errors.empty() && form == Form::Asset) errors = CheckLayout(parsed.screen);
     if (!errors.empty()) {
         std::stable_sort(errors.begin(), errors.end(), TextOrder);
         return {{}, std::move(errors)};

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tools/picture/diagnostic.h"
+#include "tools/picture/parse.h"
 
 namespace picture {
 
@@ -19,6 +20,8 @@ struct BuildResult {
     std::vector<Diagnostic> errors;   // in the order of the text
 };
 
-BuildResult Build(std::string_view text);
+// The asset is held to the built-in picture's layout rules too; a release's
+// picture only to its text form (the kit checks what the bars show of it).
+BuildResult Build(std::string_view text, Form form = Form::Asset);
 
 }  // namespace picture

@@ -1,11 +1,15 @@
-// The characters a title picture may hold: code page 437 bytes and the
-// Unicode characters that stand for them in the picture's text form.
+// The characters the built-in title picture may hold (the layout of its
+// description): code page 437 bytes, each standing in the picture's text
+// form for the Unicode character of formats/cp437.h. A release's own
+// picture may hold any character of the code page.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+
+#include "formats/cp437.h"
 
 namespace picture {
 
@@ -22,61 +26,37 @@ inline constexpr std::uint8_t kRightHalf = 0xDE;
 inline constexpr std::uint8_t kUpperHalf = 0xDF;
 }  // namespace cp437
 
-struct Glyph {
-    std::uint8_t code;  // code page 437
-    char32_t unicode;
-};
-
 namespace detail {
 
-inline constexpr std::array<Glyph, 10> kGraphics{{
-    {cp437::kBlank, U' '},
-    {cp437::kLightShade, U'░'},
-    {cp437::kMediumShade, U'▒'},
-    {cp437::kDarkShade, U'▓'},
-    {cp437::kHorizontalLine, U'─'},
-    {cp437::kFullBlock, U'█'},
-    {cp437::kLowerHalf, U'▄'},
-    {cp437::kLeftHalf, U'▌'},
-    {cp437::kRightHalf, U'▐'},
-    {cp437::kUpperHalf, U'▀'},
-}};
+inline constexpr std::array<std::uint8_t, 10> kGraphics{
+    cp437::kBlank,          cp437::kLightShade, cp437::kMediumShade, cp437::kDarkShade, cp437::kHorizontalLine,
+    cp437::kFullBlock,      cp437::kLowerHalf,  cp437::kLeftHalf,    cp437::kRightHalf, cp437::kUpperHalf,
+};
 
 // Text of the name row and the tag field: letters, digits and brackets,
 // which code page 437 shares with ASCII.
-inline constexpr std::size_t kTextCount = 26 + 26 + 10 + 2;
-
-constexpr std::array<Glyph, kGraphics.size() + kTextCount> MakeRepertoire() {
-    std::array<Glyph, kGraphics.size() + kTextCount> table{};
-    std::size_t n = 0;
-    for (const Glyph g : kGraphics) table[n++] = g;
-    const auto add = [&](char c) { table[n++] = {static_cast<std::uint8_t>(c), static_cast<char32_t>(c)}; };
-    for (char c = 'A'; c <= 'Z'; ++c) add(c);
-    for (char c = 'a'; c <= 'z'; ++c) add(c);
-    for (char c = '0'; c <= '9'; ++c) add(c);
-    add('[');
-    add(']');
-    return table;
+constexpr bool IsText(std::uint8_t code) {
+    return (code >= 'A' && code <= 'Z') || (code >= 'a' && code <= 'z') || (code >= '0' && code <= '9') ||
+           code == '[' || code == ']';
 }
 
 }  // namespace detail
 
-inline constexpr auto kRepertoire = detail::MakeRepertoire();
-
-constexpr std::optional<std::uint8_t> ToCodePage437(char32_t unicode) {
-    for (const Glyph g : kRepertoire) {
-        if (g.unicode == unicode) return g.code;
+constexpr bool InRepertoire(std::uint8_t code) {
+    for (const std::uint8_t g : detail::kGraphics) {
+        if (g == code) return true;
     }
+    return detail::IsText(code);
+}
+
+// The byte of a character of the repertoire; none for any other.
+constexpr std::optional<std::uint8_t> ToCodePage437(char32_t unicode) {
+    const auto code = formats::cp437::FromUnicode(unicode);
+    if (code && InRepertoire(*code)) return code;
     return std::nullopt;
 }
 
-// Only meaningful for bytes of the repertoire; others map to U+FFFD.
-constexpr char32_t ToUnicode(std::uint8_t code) {
-    for (const Glyph g : kRepertoire) {
-        if (g.code == code) return g.unicode;
-    }
-    return U'\uFFFD';
-}
+constexpr char32_t ToUnicode(std::uint8_t code) { return formats::cp437::kUnicode[code]; }
 
 constexpr bool IsBlockElement(std::uint8_t code) {
     return code == cp437::kFullBlock || code == cp437::kLowerHalf || code == cp437::kUpperHalf ||
@@ -85,7 +65,7 @@ constexpr bool IsBlockElement(std::uint8_t code) {
 
 static_assert(ToCodePage437(U'█') == cp437::kFullBlock);
 static_assert(ToCodePage437(U'q') == 'q');
-static_assert(!ToCodePage437(U'#'));
+static_assert(!ToCodePage437(U'#') && !ToCodePage437(U'╬'));
 static_assert(ToUnicode(cp437::kHorizontalLine) == U'─');
 
 }  // namespace picture

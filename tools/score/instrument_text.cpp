@@ -75,7 +75,7 @@ public:
     explicit SeenNames(std::string_view line) : line_(line) {}
     void Add(std::string_view name) {
         for (auto seen : names_)
-            if (seen == name) throw TextError(std::string(line_) + " sets '" + std::string(name) + "' twice");
+            if (seen == name) throw TextError(std::string(line_) + " sets '" + std::string(name) + "' twice", name);
         names_.push_back(name);
     }
     void Require(std::string_view name) const {
@@ -104,7 +104,7 @@ const FlagField* FindFlag(std::string_view name) {
 KeyScale ReadKeyScale(std::optional<std::string_view> value) {
     for (const auto& k : kKeyScales)
         if (value == k.word) return k.value;
-    throw TextError("ksl must be 0, 1.5, 3 or 6");
+    throw TextError("ksl must be 0, 1.5, 3 or 6", value.value_or(std::string_view{}));
 }
 
 OperatorSettings ReadOperator(std::string_view line, std::span<const std::string_view> words) {
@@ -116,13 +116,13 @@ OperatorSettings ReadOperator(std::string_view line, std::span<const std::string
         if (s.name == kKeyScaleName) {
             op.keyScale = ReadKeyScale(s.value);
         } else if (const NumberField* field = FindNumber(s.name)) {
-            if (!s.value) throw TextError("'" + std::string(s.name) + "' needs a value");
+            if (!s.value) throw TextError("'" + std::string(s.name) + "' needs a value", s.name);
             op.*field->member = static_cast<std::uint8_t>(ReadNumber(*s.value, 0, field->high, s.name));
         } else if (const FlagField* flag = FindFlag(s.name)) {
-            if (s.value) throw TextError("flag '" + std::string(s.name) + "' takes no value");
+            if (s.value) throw TextError("flag '" + std::string(s.name) + "' takes no value", s.name);
             op.*flag->member = true;
         } else {
-            throw TextError("unknown " + std::string(line) + " field '" + std::string(s.name) + "'");
+            throw TextError("unknown " + std::string(line) + " field '" + std::string(s.name) + "'", s.name);
         }
     }
     for (const auto& field : kOperatorNumbers)
@@ -136,7 +136,7 @@ InstrumentSettings ReadChannel(std::span<const std::string_view> words) {
     for (auto word : words) {
         const Setting s = SplitSetting(word);
         seen.Add(s.name);
-        if (!s.value) throw TextError("'" + std::string(s.name) + "' needs a value");
+        if (!s.value) throw TextError("'" + std::string(s.name) + "' needs a value", s.name);
         if (s.name == kFeedback) {
             settings.feedback = static_cast<std::uint8_t>(ReadNumber(*s.value, 0, 7, s.name));
         } else if (s.name == kFineTune) {
@@ -144,9 +144,9 @@ InstrumentSettings ReadChannel(std::span<const std::string_view> words) {
         } else if (s.name == kConnection) {
             if (*s.value == kFm) settings.connection = Connection::Fm;
             else if (*s.value == kAdditive) settings.connection = Connection::Additive;
-            else throw TextError("connection must be fm or additive");
+            else throw TextError("connection must be fm or additive", *s.value);
         } else {
-            throw TextError("unknown channel field '" + std::string(s.name) + "'");
+            throw TextError("unknown channel field '" + std::string(s.name) + "'", s.name);
         }
     }
     seen.Require(kFeedback);

@@ -41,7 +41,7 @@ void ReadRow(std::string_view line, int row, RowBytes out, std::vector<int>& ins
     const int number = ReadNumber(fields[0], 0, hsc::kRows - 1, "row number");
     if (number != row)
         throw TextError("row " + std::to_string(number) + " where row " + std::to_string(row) +
-                        " is due");
+                        " is due", fields[0]);
     if (fields.size() != hsc::kChannels + 1)
         throw TextError("row has " + std::to_string(fields.size() - 1) + " cells, needs " +
                         std::to_string(hsc::kChannels));
@@ -49,7 +49,7 @@ void ReadRow(std::string_view line, int row, RowBytes out, std::vector<int>& ins
         const auto words = SplitWords(fields[c + 1]);
         if (words.size() != 2)
             throw TextError("cell of channel " + std::to_string(c) +
-                            " needs a note and an effect, found '" + std::string(fields[c + 1]) + "'");
+                            " needs a note and an effect, found '" + std::string(fields[c + 1]) + "'", fields[c + 1]);
         std::uint8_t& note = out[c * hsc::kCellBytes];
         std::uint8_t& effect = out[c * hsc::kCellBytes + 1];
         if (words[0] == kInstrumentWord) {

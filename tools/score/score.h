@@ -30,7 +30,9 @@ namespace score {
 
 struct BuildResult {
     std::vector<std::uint8_t> module;  // empty on error
-    std::string error;                 // "line N: ..." on error
+    std::string error;                 // what is wrong, on error
+    int line = 0;                      // where, counted from 1
+    int column = 0;
 };
 
 BuildResult Build(std::string_view scoreText);

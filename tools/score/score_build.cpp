@@ -26,11 +26,29 @@ constexpr std::string_view kJump = "jump";
 constexpr char kComment = ';';
 constexpr char kRawPrefix = '$';
 
-// A fault found at a given line, outside the line being read.
+// A fault found at a given line and column (1: the line as a whole).
 struct ScoreError {
     int line;
+    int column;
     std::string message;
 };
+
+// The column, counted in characters from 1, at which `at` starts in `line`;
+// the line's first character that is not blank when `at` is empty or lies
+// outside it.
+int ColumnOf(std::string_view line, std::string_view at) {
+    std::size_t offset = 0;
+    if (!at.empty() && at.data() >= line.data() && at.data() <= line.data() + line.size()) {
+        offset = static_cast<std::size_t>(at.data() - line.data());
+    } else {
+        while (offset < line.size() && (line[offset] == ' ' || line[offset] == '\t')) ++offset;
+    }
+    int column = 1;
+    for (std::size_t i = 0; i < offset; ++i) {
+        if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80) ++column;  // UTF-8 continuations do not count
+    }
+    return column;
+}
 
 struct OrderEntry {
     std::uint8_t byte;
@@ -78,12 +96,12 @@ std::vector<std::uint8_t> Builder::Run(std::string_view text) {
     while (start < text.size()) {
         const auto end = std::min(text.find('\n', start), text.size());
         ++line_;
-        std::string_view content = text.substr(start, end - start);
-        content = Trim(content.substr(0, content.find(kComment)));
+        const std::string_view raw = text.substr(start, end - start);
+        const std::string_view content = Trim(raw.substr(0, raw.find(kComment)));
         try {
             if (!content.empty()) ReadLine(content);
         } catch (const TextError& e) {
-            throw ScoreError{line_, e.what()};
+            throw ScoreError{line_, ColumnOf(raw, e.at), e.what()};
         }
         start = end + 1;
     }
@@ -101,7 +119,7 @@ void Builder::ReadLine(std::string_view content) {
     const std::string_view keyword = words.front();
     if (InstrumentBlock::IsBlockLine(keyword)) {
         if (section_ != Section::Instrument)
-            throw TextError("'" + std::string(keyword) + "' line outside an instrument");
+            throw TextError("'" + std::string(keyword) + "' line outside an instrument", keyword);
         return block_.AddLine(words);
     }
     CloseSection();
@@ -110,7 +128,7 @@ void Builder::ReadLine(std::string_view content) {
     if (keyword == kPattern) return OpenPattern(rest);
     if (keyword == kOrder) return ReadOrder(rest);
     if (keyword == kTrailing) return ReadTrailing(rest);
-    throw TextError("unknown keyword '" + std::string(keyword) + "'");
+    throw TextError("unknown keyword '" + std::string(keyword) + "'", keyword);
 }
 
 void Builder::OpenInstrument(std::span<const std::string_view> words) {
@@ -119,7 +137,7 @@ void Builder::OpenInstrument(std::span<const std::string_view> words) {
         ReadNumber(words[0], 0, hsc::kInstruments - 1, "instrument");
     if (const int first = instrumentLines_[number])
         throw TextError("instrument " + std::to_string(number) + " is defined twice (first on line " +
-                        std::to_string(first) + ")");
+                        std::to_string(first) + ")", words[0]);
     instrumentLines_[number] = line_;
     section_ = Section::Instrument;
     sectionLine_ = line_;
@@ -133,7 +151,7 @@ void Builder::OpenPattern(std::span<const std::string_view> words) {
         ReadNumber(words[0], 0, hsc::kMaxPatterns - 1, "pattern");
     if (const int first = patternLines_[number])
         throw TextError("pattern " + std::to_string(number) + " is defined twice (first on line " +
-                        std::to_string(first) + ")");
+                        std::to_string(first) + ")", words[0]);
     patternLines_[number] = line_;
     patterns_[number].assign(hsc::kPatternBytes, 0);
     section_ = Section::Pattern;
@@ -160,7 +178,7 @@ void Builder::ReadOrder(std::span<const std::string_view> words) {
         if (words[i] == kEnd) {
             entry.byte = hsc::kEndMark;
         } else if (words[i] == kJump) {
-            if (++i == words.size()) throw TextError("jump needs a song position");
+            if (++i == words.size()) throw TextError("jump needs a song position", words[i - 1]);
             const int target = ReadNumber(words[i], 0, hsc::JumpTarget(hsc::kLastJump), "jump position");
             entry.byte = static_cast<std::uint8_t>(hsc::kFirstJump + target);
         } else if (words[i].front() == kRawPrefix) {
@@ -172,7 +190,7 @@ void Builder::ReadOrder(std::span<const std::string_view> words) {
         }
         if (order_.size() == hsc::kOrderBytes)
             throw TextError("order list has more than " + std::to_string(hsc::kOrderBytes) +
-                            " positions");
+                            " positions", words[i]);
         order_.push_back(entry);
     }
 }
@@ -186,11 +204,11 @@ void Builder::CloseSection() {
         try {
             instruments_[sectionNumber_] = block_.Finish();
         } catch (const TextError& e) {
-            throw ScoreError{sectionLine_, e.what()};
+            throw ScoreError{sectionLine_, 1, e.what()};
         }
     }
     if (section_ == Section::Pattern && rows_ != hsc::kRows)
-        throw ScoreError{sectionLine_, "pattern " + std::to_string(sectionNumber_) + " has " +
+        throw ScoreError{sectionLine_, 1, "pattern " + std::to_string(sectionNumber_) + " has " +
                                            std::to_string(rows_) + " rows, needs " +
                                            std::to_string(hsc::kRows)};
     section_ = Section::None;
@@ -204,7 +222,7 @@ std::size_t Builder::CheckPatterns() const {
         if (patternLines_[p]) continue;
         std::size_t next = p + 1;
         while (!patternLines_[next]) ++next;
-        throw ScoreError{patternLines_[next],
+        throw ScoreError{patternLines_[next], 1,
                          "pattern " + std::to_string(p) + " is missing; patterns are numbered " +
                              "from 0 without gaps"};
     }
@@ -212,23 +230,23 @@ std::size_t Builder::CheckPatterns() const {
 }
 
 void Builder::CheckOrder(std::size_t patterns) const {
-    if (!firstOrderLine_) throw ScoreError{std::max(line_, 1), "the score has no order list"};
+    if (!firstOrderLine_) throw ScoreError{std::max(line_, 1), 1, "the score has no order list"};
     bool marked = order_.size() == hsc::kOrderBytes;
     for (const auto& entry : order_) {
         if (entry.isPattern && entry.byte >= patterns)
-            throw ScoreError{entry.line, "order list names pattern " + std::to_string(entry.byte) +
+            throw ScoreError{entry.line, 1, "order list names pattern " + std::to_string(entry.byte) +
                                              ", which the score does not define"};
         if (!hsc::IsPattern(entry.byte)) marked = true;
     }
     if (!marked)
-        throw ScoreError{firstOrderLine_,
+        throw ScoreError{firstOrderLine_, 1,
                          "order list has no end mark ('end') or jump before the zero fill"};
 }
 
 void Builder::CheckInstruments() const {
     for (const auto& [instrument, line] : instrumentUses_)
         if (!instrumentLines_[instrument])
-            throw ScoreError{line, "undefined instrument " + std::to_string(instrument)};
+            throw ScoreError{line, 1, "undefined instrument " + std::to_string(instrument)};
 }
 
 std::vector<std::uint8_t> Builder::Assemble(std::size_t patterns) const {
@@ -249,7 +267,7 @@ BuildResult Build(std::string_view scoreText) {
     try {
         return {Builder{}.Run(scoreText), {}};
     } catch (const ScoreError& e) {
-        return {{}, "line " + std::to_string(e.line) + ": " + e.message};
+        return {{}, e.message, e.line, e.column};
     }
 }
 

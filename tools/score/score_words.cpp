@@ -45,10 +45,10 @@ int ReadNumber(std::string_view word, int low, int high, std::string_view what) 
     int value = 0;
     const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
     if (ec != std::errc{} || end != word.data() + word.size())
-        throw TextError(std::string(what) + " " + Quoted(word) + " is not a number");
+        throw TextError(std::string(what) + " " + Quoted(word) + " is not a number", word);
     if (value < low || value > high)
         throw TextError(std::string(what) + " " + std::to_string(value) + " is out of range " +
-                        std::to_string(low) + ".." + std::to_string(high));
+                        std::to_string(low) + ".." + std::to_string(high), word);
     return value;
 }
 
@@ -57,7 +57,7 @@ std::uint8_t ReadHexByte(std::string_view word) {
     const auto [end, ec] =
         std::from_chars(word.data(), word.data() + word.size(), value, 16);
     if (word.size() != 2 || ec != std::errc{} || end != word.data() + word.size())
-        throw TextError("bad hex byte " + Quoted(word) + " (two hex digits expected)");
+        throw TextError("bad hex byte " + Quoted(word) + " (two hex digits expected)", word);
     return static_cast<std::uint8_t>(value);
 }
 
@@ -81,7 +81,7 @@ std::uint8_t ReadNote(std::string_view word) {
                 return static_cast<std::uint8_t>(hsc::kFirstNote + (word[2] - '0') * hsc::kNotesPerOctave + i);
         }
     }
-    throw TextError("unknown note " + Quoted(word) + " (C-0..B-7, ===, ... or $hex)");
+    throw TextError("unknown note " + Quoted(word) + " (C-0..B-7, ===, ... or $hex)", word);
 }
 
 std::string NoteWord(std::uint8_t noteByte) {

@@ -10,9 +10,12 @@
 
 namespace score {
 
-// A fault in one line of the score; Build adds the line number.
+// A fault in one line of the score; Build adds the line number, and the
+// column of `at`, the words at fault (a view into the line; empty: the line
+// as a whole).
 struct TextError : std::runtime_error {
-    using std::runtime_error::runtime_error;
+    explicit TextError(const std::string& message, std::string_view at = {}) : std::runtime_error(message), at(at) {}
+    std::string_view at;
 };
 
 std::vector<std::string_view> SplitWords(std::string_view text);

@@ -1,0 +1,99 @@
+#include "app/introkit/command_line.h"
+
+namespace introkit {
+namespace {
+
+constexpr std::string_view kUsage = R"(usage: introkit make [--picture FILE] [--credit TEXT | --credit-file FILE]
+                    [--music FILE] -o DIR [--video]
+       introkit preview INTRO.EXE [OPTION...] [-- WORD...]
+       introkit --help | --version
+
+Makes a release intro from a title picture, a credit line and a module:
+INTRO.EXE for DOS, the web page that runs it, and a video of it. No
+compiler is needed: INTRO.EXE is the intro's code, built once, followed by
+the new data, packed.
+
+make
+  --picture FILE       the title picture: UTF-8 text of 25 lines of at most 80
+                       characters (a shorter line ends in blanks), each a code
+                       page 437 character, as assets/title_picture.txt; every
+                       cell that draws must be on a scan line the bars light
+                       (rows 1-22; in rows 1 and 22 by the glyph's shape)
+  --credit TEXT        the credit line typed at the end: at most 79 code page
+                       437 characters (a comma pauses the typewriter)
+  --credit-file FILE   the same, from a UTF-8 text file of one line
+  --music FILE         the music: an HSC-Tracker module (a name ending in .hsc)
+                       or a text score as assets/music.score (any other name),
+                       of at most 50 patterns (59,188 bytes)
+  -o, --output DIR     writes DIR/INTRO.EXE and DIR/web/, the web page ready
+                       to be served as static files
+  --video              also DIR/intro.mp4: the intro on the simulated PC, the
+                       raster bars until a key at second 6
+  An input left out is the built-in intro's. Every input is checked before
+  anything is written: each fault is reported at its FILE:LINE:COLUMN (a
+  module's at its byte offset), and then nothing is written.
+
+preview
+  Runs the release that INTRO.EXE carries (its bytes, read back) on the
+  simulated PC, as `intro --release INTRO.EXE OPTION...` does: in a window
+  with sound or headless, with --record, --video, --snapshot and every other
+  option of intro (intro --help).
+
+Exit status: 0 done; 1 an input fails its checks; 2 usage error; 4 the
+kit's files are missing or an output cannot be written (preview: intro's).
+)";
+
+std::optional<UsageError> Set(MakeOptions& o, std::string_view name, std::string_view value) {
+    if (value.empty()) return UsageError{std::string(name) + ": expected a value"};
+    if (name == "--picture") o.picture = value;
+    else if (name == "--credit-file") o.creditFile = value;
+    else if (name == "--music") o.music = value;
+    else o.output = value;
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string_view UsageText() { return kUsage; }
+
+std::variant<MakeOptions, UsageError> ParseMake(const std::vector<std::string_view>& args) {
+    MakeOptions options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string_view arg = args[i];
+        if (arg == "--video") {
+            options.video = true;
+            continue;
+        }
+        if (arg == "-o") arg = "--output";
+        const auto equals = arg.find('=');
+        const std::string_view name = arg.substr(0, equals);
+        if (name != "--picture" && name != "--credit" && name != "--credit-file" && name != "--music" &&
+            name != "--output") {
+            return UsageError{std::string(args[i]) + ": unknown option of make (see --help)"};
+        }
+        std::string_view value;
+        if (equals != std::string_view::npos) {
+            value = arg.substr(equals + 1);
+        } else if (i + 1 < args.size()) {
+            value = args[++i];
+        } else {
+            return UsageError{std::string(name) + ": missing value"};
+        }
+        // The credit line may be blank or start with a dash; it is checked as text.
+        if (name == "--credit") {
+            options.credit = std::string(value);
+            continue;
+        }
+        if (auto error = Set(options, name, value)) return *error;
+    }
+    if (options.output.empty()) return UsageError{"make: -o DIR is needed"};
+    if (options.credit && !options.creditFile.empty()) {
+        return UsageError{"--credit and --credit-file: give the credit line one way"};
+    }
+#if !QVN_VIDEO
+    if (options.video) return UsageError{"--video: this kit was built without the FFmpeg libraries"};
+#endif
+    return options;
+}
+
+}  // namespace introkit

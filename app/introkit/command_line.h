@@ -1,0 +1,34 @@
+// The command line of `introkit make`.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace introkit {
+
+inline constexpr int kExitDone = 0;
+inline constexpr int kExitBadInput = 1;  // an input fails its checks: nothing written
+inline constexpr int kExitUsage = 2;
+inline constexpr int kExitFailed = 4;    // the kit's files missing, or an output not written
+
+struct MakeOptions {
+    std::string picture;     // empty: the built-in picture
+    std::optional<std::string> credit;  // the text itself
+    std::string creditFile;
+    std::string music;
+    std::string output;
+    bool video = false;
+};
+
+struct UsageError {
+    std::string message;
+};
+
+std::variant<MakeOptions, UsageError> ParseMake(const std::vector<std::string_view>& args);
+
+std::string_view UsageText();
+
+}  // namespace introkit

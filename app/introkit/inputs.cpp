@@ -1,0 +1,115 @@
+#include "app/introkit/inputs.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+
+#include "formats/release_layout.h"
+#include "intro/data.h"
+#include "intro/release.h"
+#include "tools/module_file/file_bytes.h"
+#include "tools/module_file/load.h"
+#include "tools/picture/picture.h"
+#include "tools/release/credit.h"
+#include "tools/release/picture_check.h"
+
+namespace introkit {
+namespace {
+
+// Far above any picture or credit line, however it is written.
+constexpr std::size_t kLargestText = 1024 * 1024;
+// Findings shown per input; the rest are counted.
+constexpr std::size_t kMaxShown = 20;
+
+void Report(std::vector<std::string>& errors, const std::string& file,
+            const std::vector<picture::Diagnostic>& found) {
+    for (std::size_t i = 0; i < found.size() && i < kMaxShown; ++i) errors.push_back(picture::Format(file, found[i]));
+    if (found.size() > kMaxShown) errors.push_back(file + ": " + std::to_string(found.size() - kMaxShown) + " more");
+}
+
+// A text file whole; false with the reason in `errors`.
+bool ReadText(const std::string& path, std::string& text, std::vector<std::string>& errors) {
+    const module_file::FileBytes file = module_file::ReadFileBytes(path, kLargestText);
+    if (!file.error.empty()) {
+        errors.push_back("cannot read " + path + ": " + file.error);
+        return false;
+    }
+    if (file.larger) {
+        errors.push_back(path + ": more than " + std::to_string(kLargestText) + " bytes, larger than any text of it");
+        return false;
+    }
+    text.assign(file.bytes.begin(), file.bytes.end());
+    return true;
+}
+
+void ReadPicture(const std::string& path, ReleaseInputs& inputs, std::vector<std::string>& errors) {
+    if (path.empty()) {
+        const auto picture = intro::ReleaseFrom(intro::BuiltInData, {}).TitlePicture;
+        inputs.picture.assign(picture.begin(), picture.end());
+        return;
+    }
+    std::string text;
+    if (!ReadText(path, text, errors)) return;
+    picture::BuildResult built = picture::Build(text, picture::Form::Release);
+    if (built.errors.empty()) built.errors = release::CheckPictureCells(built.block);
+    Report(errors, path, built.errors);
+    if (built.errors.empty()) inputs.picture = std::move(built.block);
+}
+
+void ReadCredit(const MakeOptions& options, ReleaseInputs& inputs, std::vector<std::string>& errors) {
+    std::string text;
+    std::string where;
+    if (options.credit) {
+        text = *options.credit;
+        where = "--credit";
+    } else if (!options.creditFile.empty()) {
+        if (!ReadText(options.creditFile, text, errors)) return;
+        where = options.creditFile;
+    } else {
+        const std::string_view credit = intro::ReleaseFrom(intro::BuiltInData, {}).CreditText;
+        inputs.credit.assign(credit.begin(), credit.end());
+        return;
+    }
+    const release::CreditResult credit = release::ParseCredit(text);
+    if (options.credit) {
+        // Not a file: the column within the text given.
+        for (const auto& d : credit.errors) {
+            errors.push_back(where + ", column " + std::to_string(d.column) + ": " + d.message);
+        }
+    } else {
+        Report(errors, where, credit.errors);
+    }
+    if (credit.errors.empty()) inputs.credit = credit.bytes;
+}
+
+bool IsModuleName(const std::string& path) {
+    constexpr std::string_view kExtension = ".hsc";
+    if (path.size() <= kExtension.size()) return false;
+    return std::equal(kExtension.begin(), kExtension.end(), path.end() - kExtension.size(), path.end(),
+                      [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
+}
+
+void ReadMusic(const std::string& path, ReleaseInputs& inputs, std::vector<std::string>& errors) {
+    if (path.empty()) {
+        inputs.module.assign(intro::MusicModule.begin(), intro::MusicModule.end());
+        return;
+    }
+    module_file::LoadResult loaded = IsModuleName(path) ? module_file::LoadModule(path) : module_file::BuildModule(path);
+    if (!loaded.error.empty()) {
+        errors.push_back(loaded.error);
+        return;
+    }
+    inputs.module = std::move(loaded.module.bytes);
+}
+
+}  // namespace
+
+InputsResult ReadInputs(const MakeOptions& options) {
+    InputsResult result;
+    ReadPicture(options.picture, result.inputs, result.errors);
+    ReadCredit(options, result.inputs, result.errors);
+    ReadMusic(options.music, result.inputs, result.errors);
+    return result;
+}
+
+}  // namespace introkit

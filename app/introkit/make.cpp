@@ -1,0 +1,199 @@
+#include "app/introkit/make.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <span>
+#include <stdexcept>
+#include <string_view>
+#include <iostream>
+#include <string>
+#include <system_error>
+
+#include "app/common/output_file.h"
+#include "app/intro/intro_command.h"
+#include "app/introkit/inputs.h"
+#include "app/introkit/kit_files.h"
+#include "formats/cp437.h"
+#include "tools/module_file/file_bytes.h"
+#include "tools/release/code_image.h"
+#include "tools/release/exe_file.h"
+#include "tools/release/release_data.h"
+
+namespace introkit {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kExeName = "INTRO.EXE";
+constexpr const char* kWebFolder = "web";
+constexpr const char* kPageName = "index.html";
+constexpr const char* kVideoName = "intro.mp4";
+// Far above any code image.
+constexpr std::size_t kLargestCodeImage = 1024 * 1024;
+
+int Fail(int status, const std::string& message) {
+    std::cerr << "introkit: " << message << '\n';
+    return status;
+}
+
+// 54752 -> "54,752".
+std::string Grouped(std::uint64_t n) {
+    const std::string digits = std::to_string(n);
+    std::string grouped;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
+        grouped += digits[i];
+    }
+    return grouped;
+}
+
+std::string Kib(std::uint64_t bytes) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f KiB", static_cast<double>(bytes) / 1024);
+    return text;
+}
+
+// A folder beside `target` under a name of its own, for a copy to be
+// renamed over it.
+fs::path FolderBeside(const fs::path& target, const char* what) {
+    std::string leaf = ".";
+    leaf += target.filename().string();
+    leaf += '.';
+    leaf += what;
+    leaf += ".XXXXXX";
+    std::string name = (target.parent_path() / leaf).string();
+    if (::mkdtemp(name.data()) == nullptr) {
+        throw std::system_error(errno, std::generic_category(), "cannot make a folder beside " + target.string());
+    }
+    // As a new folder is made (mkdtemp makes it the owner's alone).
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    fs::permissions(name, static_cast<fs::perms>(0777 & ~mask));
+    return name;
+}
+
+// The page's credit line element, whose text the kit replaces.
+constexpr std::string_view kCreditOpen = "<p class=\"credit\">";
+constexpr std::string_view kCreditClose = "</p>";
+
+// A code page 437 line as HTML text in UTF-8.
+std::string HtmlText(std::span<const std::uint8_t> line) {
+    std::string html;
+    for (const std::uint8_t byte : line) {
+        const char32_t c = formats::cp437::kUnicode[byte];
+        if (c == U'&') html += "&amp;";
+        else if (c == U'<') html += "&lt;";
+        else if (c == U'>') html += "&gt;";
+        else if (c < 0x80) html += static_cast<char>(c);
+        else if (c < 0x800) {
+            html += static_cast<char>(0xC0 | (c >> 6));
+            html += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            html += static_cast<char>(0xE0 | (c >> 12));
+            html += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            html += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return html;
+}
+
+// The page's index.html with the release's credit line in place of the
+// built-in one.
+std::string PageWithCredit(const std::string& page, std::span<const std::uint8_t> credit) {
+    const auto open = page.find(kCreditOpen);
+    const auto close = open == std::string::npos ? open : page.find(kCreditClose, open);
+    if (close == std::string::npos) throw std::runtime_error("the kit's index.html has no credit line element");
+    const auto text = open + kCreditOpen.size();
+    return page.substr(0, text) + HtmlText(credit) + page.substr(close);
+}
+
+// DIR/web/: the kit's page with the new INTRO.EXE and its credit line, put
+// in place whole.
+void WriteWebPage(const fs::path& page, const fs::path& target, std::span<const std::uint8_t> exe,
+                  std::span<const std::uint8_t> credit) {
+    const fs::path staged = FolderBeside(target, "new");
+    try {
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(page)) {
+            const fs::path relative = fs::relative(entry.path(), page);
+            if (relative == kExeName) continue;
+            if (relative == kPageName) {
+                std::ifstream in(entry.path(), std::ios::binary);
+                const std::string html{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+                if (!in && !in.eof()) throw std::runtime_error("cannot read " + entry.path().string());
+                app_common::WriteWholeFile(staged / relative, PageWithCredit(html, credit));
+                continue;
+            }
+            if (entry.is_directory()) fs::create_directories(staged / relative);
+            else if (entry.is_regular_file()) fs::copy_file(entry.path(), staged / relative);
+        }
+        app_common::WriteWholeFile(staged / kExeName, exe);
+        if (fs::exists(fs::symlink_status(target))) {
+            const fs::path old = FolderBeside(target, "old");
+            fs::rename(target, old / kWebFolder);
+            fs::rename(staged, target);
+            fs::remove_all(old);
+        } else {
+            fs::rename(staged, target);
+        }
+    } catch (...) {
+        std::error_code ignored;
+        fs::remove_all(staged, ignored);
+        throw;
+    }
+}
+
+}  // namespace
+
+int RunMake(const MakeOptions& options, const fs::path& program) {
+    const InputsResult read = ReadInputs(options);
+    if (!read.errors.empty()) {
+        for (const std::string& error : read.errors) std::cerr << error << '\n';
+        return Fail(kExitBadInput, "nothing written");
+    }
+    const fs::path output = options.output;
+    if (const auto why = app_common::WhyNoDirectory(output)) {
+        return Fail(kExitUsage, "-o " + output.string() + ": cannot write there: " + *why);
+    }
+    const KitFilesResult kit = FindKitFiles(program);
+    if (!kit.error.empty()) return Fail(kExitFailed, kit.error);
+    const module_file::FileBytes codeFile = module_file::ReadFileBytes(kit.files.codeImage, kLargestCodeImage);
+    release::CodeImageResult code;
+    code.error = !codeFile.error.empty() ? codeFile.error : codeFile.larger ? "larger than any code image" : "";
+    if (code.error.empty()) code = release::ReadCodeImage(codeFile.bytes);
+    if (!code.error.empty()) return Fail(kExitFailed, kit.files.codeImage.string() + ": " + code.error);
+
+    const ReleaseInputs& inputs = read.inputs;
+    const release::ExeResult exe =
+        release::WriteExe(code.code, release::InSegmentData(inputs.picture, inputs.credit), inputs.module);
+    if (!exe.error.empty()) return Fail(kExitBadInput, "the release does not fit INTRO.EXE: " + exe.error);
+
+    const fs::path exePath = output / kExeName;
+    const fs::path webPath = output / kWebFolder;
+    try {
+        fs::create_directories(output);
+        app_common::WriteWholeFile(exePath, exe.exe.bytes);
+        WriteWebPage(kit.files.webPage, webPath, exe.exe.bytes, inputs.credit);
+    } catch (const std::exception& e) {
+        return Fail(kExitFailed, e.what());
+    }
+    std::cout << exePath.string() << ": " << Grouped(exe.exe.bytes.size()) << " bytes; DOS must have "
+              << Grouped(exe.exe.memoryBytes) << " bytes (" << Kib(exe.exe.memoryBytes)
+              << ") of conventional memory free to start it\n";
+    std::cout << webPath.string() << "/: the web page, to be served as static files\n";
+    if (!options.video) return kExitDone;
+
+    // The video shows what the EXE carries: the file just written, read back.
+    const std::string video = (output / kVideoName).string();
+    const std::string exeArgument = exePath.string();
+    const int status = app::RunIntroCommand(
+        {"--release", exeArgument, "--headless", "--key", kVideoKeySeconds, "--video", video}, "introkit");
+    if (status != 0) return Fail(kExitFailed, video + ": the video was not made (status " + std::to_string(status) + ")");
+    std::cout << video << ": the intro on the simulated PC\n";
+    return kExitDone;
+}
+
+}  // namespace introkit
