@@ -122,8 +122,7 @@ ModuleCheck WalkSong(std::span<const std::uint8_t> bytes, int start) {
     for (;;) {
         const Resolved at = Resolve(module, position);
         if (at.position < 0) {
-            check.error = "not an HSC module: song position " + N(position) +
-                          " leads only to jumps and end marks";
+            check.error = "song position " + N(position) + " leads only to jumps and end marks";
             check.at = hsc::kOrderOffset + static_cast<std::size_t>(position);
             return check;
         }
@@ -132,8 +131,8 @@ ModuleCheck WalkSong(std::span<const std::uint8_t> bytes, int start) {
             return check;
         }
         if (at.pattern >= patterns) {
-            check.error = "not an HSC module: song position " + N(at.position) + " plays pattern " +
-                          N(at.pattern) + ", but the file holds " + Count(patterns, "pattern", "patterns");
+            check.error = "song position " + N(at.position) + " plays pattern " + N(at.pattern) +
+                          ", but the file holds " + Count(patterns, "pattern", "patterns");
             check.at = hsc::kOrderOffset + static_cast<std::size_t>(at.position);
             return check;
         }
