@@ -18,6 +18,7 @@
 #include "app/introkit/inputs.h"
 #include "app/introkit/kit_files.h"
 #include "formats/cp437.h"
+#include "tools/picture/utf8.h"
 #include "tools/module_file/file_bytes.h"
 #include "tools/release/code_image.h"
 #include "tools/release/exe_file.h"
@@ -88,15 +89,7 @@ std::string HtmlText(std::span<const std::uint8_t> line) {
         if (c == U'&') html += "&amp;";
         else if (c == U'<') html += "&lt;";
         else if (c == U'>') html += "&gt;";
-        else if (c < 0x80) html += static_cast<char>(c);
-        else if (c < 0x800) {
-            html += static_cast<char>(0xC0 | (c >> 6));
-            html += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            html += static_cast<char>(0xE0 | (c >> 12));
-            html += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            html += static_cast<char>(0x80 | (c & 0x3F));
-        }
+        else html += picture::EncodeUtf8(c);
     }
     return html;
 }
