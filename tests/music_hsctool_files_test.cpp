@@ -14,6 +14,7 @@
 #include <cmath>
 #include <fstream>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -453,17 +454,21 @@ TEST_F(HsctoolOutput, PlayKeysPauseSeekAndMoveThroughTheList) {
     play.Type("\x1b[C \x1b[Dnq");
     const Result r = play.Finish();
     EXPECT_EQ(r.status, 0) << r.out;
-    // Position 1 begins at tick 129 (7.08 s), position 0 at tick 1.
+    // Position 1 begins at tick 129 (7.08 s), position 0 at tick 1. The
+    // sound plays in real time, so a row or a tenth of a second may pass
+    // between two keys: those are matched as any.
     const std::string seen[] = {
-        "[1/2] two.hsc  position  1  pattern  1  row  0  0:07.1 / 0:30.0\x1b[K",
-        "[1/2] two.hsc  position  1  pattern  1  row  0  0:07.1 / 0:30.0  paused\x1b[K",
-        "[1/2] two.hsc  position  0  pattern  0  row  0  0:00.1 / 0:30.0  paused\x1b[K",
-        "[2/2] ok.hsc  position  0  pattern  0  row  ",
+        R"(\[1/2\] two\.hsc  position  1  pattern  1  row  0  0:07\.1 / 0:30\.0\x1b\[K)",
+        R"(\[1/2\] two\.hsc  position  1  pattern  1  row +\d+  0:07\.\d / 0:30\.0  paused\x1b\[K)",
+        R"(\[1/2\] two\.hsc  position  0  pattern  0  row  0  0:00\.1 / 0:30\.0  paused\x1b\[K)",
+        R"(\[2/2\] ok\.hsc  position  0  pattern  0  row  )",
     };
-    std::size_t at = 0;
+    auto from = r.out.cbegin();
     for (const std::string& line : seen) {
-        at = r.out.find(line, at);
-        ASSERT_NE(at, std::string::npos) << "no '" << line << "' in turn in:\n" << r.out;
+        std::smatch found;
+        ASSERT_TRUE(std::regex_search(from, r.out.cend(), found, std::regex(line)))
+            << "no '" << line << "' in turn in:\n" << r.out;
+        from = found[0].second;
     }
     EXPECT_TRUE(play.TerminalReadsLines()) << "the terminal as it was";
 }
