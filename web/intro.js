@@ -4,8 +4,15 @@
 // on it to DOS, the exit code from the DOS output; full screen, screenshot,
 // the monitor's aspect, and ?embed=1 for an <iframe>.
 //
-// Everything stays inside this closure: the emulator library puts short global
-// names on the page.
+// One player a page. The player page names its program in the markup
+// (data-program on #player: the file it fetches); a page without one, the
+// make page, hands the player its program as bytes through
+// window.qvn96Player: run(bytes) starts a run of them at once, and
+// setProgram(get) sets what a start gesture on the picture runs (get()
+// gives the bytes, or throws an Error that says why there are none).
+//
+// Everything else stays inside this closure: the emulator library puts
+// short global names on the page.
 (() => {
   "use strict";
 
@@ -51,6 +58,7 @@
   }
 
   const $ = (id) => document.getElementById(id);
+  const playerElement = $("player");
   const screen = $("screen");
   // The picture: a canvas of the emulator's frame size, which the browser
   // enlarges to its box pixel for pixel (intro.css). Enlarging it here on a
@@ -73,10 +81,16 @@
 
   emulators.pathPrefix = "emulators/";
 
-  // The files that make up drive C: and the configuration, fetched once,
-  // before the first start.
-  const filesReady = Promise.all(
-    ["INTRO.EXE", "EXITCODE.BAT", "dosbox.conf"].map((name) => fetchBytes(name)));
+  // The files that make up drive C: besides the program, and the
+  // configuration, fetched once, before the first start; and the program of
+  // the player page.
+  const programFile = playerElement.dataset.program;
+  const filesReady = Promise.all(["EXITCODE.BAT", "dosbox.conf"].map((name) => fetchBytes(name)));
+  const programReady = programFile !== undefined ? fetchBytes(programFile) : null;
+  // What a start gesture runs: () => bytes (or a promise of them).
+  let getProgram = programReady !== null ? () => programReady : () => {
+    throw new Error("there is no program to run yet");
+  };
 
   let run = null;          // the run in progress: { ci } once the emulator runs; or null
   let state = "waiting";   // waiting (for the start gesture), starting, running, ended, failed
@@ -265,8 +279,12 @@
     }
   }
 
-  async function start() {
-    if (state !== "waiting" && state !== "ended" && state !== "failed") return;
+  // Starts a run of the program that getProgram gives, or of `program`
+  // (bytes) when given; a run in progress ends first when `program` is
+  // given, else a start gesture during a start or a run does nothing.
+  async function start(program) {
+    if (program === undefined && state !== "waiting" && state !== "ended" && state !== "failed") return;
+    if (state === "starting" || state === "running") stopRun("waiting");
     state = "starting";
     exitCode = null;
     showState();
@@ -279,7 +297,8 @@
       if (run === attempt) fail("the emulator did not start (the browser's console may say why)");
     }, kStartTimeoutMs);
     try {
-      const [program, exitCodeBatch, config] = await filesReady;
+      const [exitCodeBatch, config] = await filesReady;
+      if (program === undefined) program = await getProgram();
       // The emulator runs in a worker of its own and plays its sound through
       // an audio worklet, made here within the click or key that started it.
       // It takes the bytes over (transfers them to its worker): each run
@@ -425,7 +444,7 @@
     updateAspect();
     focusPicture();
   });
-  downloadLink.addEventListener("click", refocus);
+  downloadLink?.addEventListener("click", refocus);
   screenshotButton.addEventListener("click", (event) => {
     saveScreenshot();
     refocus(event);
@@ -433,6 +452,7 @@
   // A click on the page's black area, anywhere but a control or a link,
   // gives the picture the focus back.
   document.addEventListener("click", (event) => {
+    if (!(event.target instanceof Node) || !playerElement.contains(event.target)) return;
     if (event.target instanceof Element && event.target.closest("button, a, input, label, select, textarea")) return;
     if (window.getSelection().toString() !== "") return;  // text being selected
     focusPicture();
@@ -445,14 +465,25 @@
   applySound();
   updateAspect();
   showState();
-  focusPicture();
-  filesReady.then(([program]) => {
+  if (programReady !== null) focusPicture();
+  Promise.all([filesReady, programReady]).then(([, program]) => {
     loaded = true;
-    downloadLink.textContent = "Download INTRO.EXE (" + (program.length / 1024).toFixed(1) + " KB)";
+    if (program !== null && downloadLink !== null) {
+      downloadLink.textContent = "Download INTRO.EXE (" + (program.length / 1024).toFixed(1) + " KB)";
+    }
     showState();
   }, (error) => {
     failure = "Could not load the intro: " + error.message + ".";
     state = "failed";
     showState();
+  });
+
+  Object.defineProperty(window, "qvn96Player", {
+    value: Object.freeze({
+      run: (program) => start(program),
+      setProgram: (get) => {
+        getProgram = get;
+      },
+    }),
   });
 })();

@@ -2,6 +2,9 @@
 #   index.html                       from web/, with the credit line and the
 #                                    emulator's version filled in
 #   intro.js intro.css emulator_sleep.js  from web/
+#   make.html                        the make page, from web/, with the
+#                                    emulator's version filled in
+#   make.js make.css                 from web/
 #   INTRO.EXE                        the DOS build's program
 #   dosbox.conf                      filled in from tools/dosbox/intro.conf.in
 #   EXITCODE.BAT                     prints INTRO.EXE's exit code for the page
