@@ -68,6 +68,8 @@
   let checkRequested = false;
   let drawRequested = false;
   let inserting = false;   // an insertion of this script's in progress
+  let image = null;        // the picture's pixels, and as words
+  let words = null;
   let glyphs = null;       // Uint16Array(256 * 16): each glyph row's 9 dots, bit 8 the leftmost
   const codes = new Map(); // character -> code page 437 byte, or null
 
@@ -158,8 +160,10 @@
       editor.style.width = width + "px";
       editor.style.height = height + "px";
     }
-    const image = viewContext.createImageData(width, height);
-    const words = new Uint32Array(image.data.buffer);
+    if (image === null || image.width !== width || image.height !== height) {
+      image = viewContext.createImageData(width, height);
+      words = new Uint32Array(image.data.buffer);
+    }
     const faults = faultCells();
     const from = placeOf(text, pictureText.selectionStart);
     const to = placeOf(text, pictureText.selectionEnd);
@@ -294,17 +298,18 @@
     }
   }
 
-  // The checks run once a frame at most, after the input that changed
-  // something: well within the 50 ms a visitor notices.
+  // The checks run once for the inputs of one task (a paste is one, each
+  // key one), right after them, and the picture is drawn at the next frame:
+  // the findings show with the frame that shows the change.
   function requestCheck() {
     if (checkRequested) return;
     checkRequested = true;
-    requestAnimationFrame(() => {
+    queueMicrotask(() => {
       checkRequested = false;
       findings.picture = kit.checkPicture(pictureText.value);
       findings.credit = kit.checkCredit(creditField.value);
       showFindings();
-      draw();
+      requestDraw();
     });
   }
 

@@ -37,14 +37,15 @@ export function startCatchAllProxy() {
 export async function launchChromium(executablePath, proxyPort) {
   const puppeteer = loadPuppeteer();
   // The browser's own services (network time, component updates, Google
-  // accounts: Debian's Chromium has API keys) are switched off or pointed at
-  // a closed loopback port, so that what reaches the proxy is the page's.
+  // accounts: Debian's Chromium has API keys; the autofill server, asked
+  // about pages with text fields) are switched off or pointed at a closed
+  // loopback port, so that what reaches the proxy is the page's.
   const args = [
     `--proxy-server=http://127.0.0.1:${proxyPort}`,
     "--disable-component-update",
     "--component-updater=url-source=http://127.0.0.1:9/",
     "--gaia-url=http://127.0.0.1:9/",
-    "--disable-features=NetworkTimeServiceQuerying",
+    "--disable-features=NetworkTimeServiceQuerying,AutofillServerCommunication",
   ];
   // Chromium's sandbox refuses to run as root.
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
