@@ -356,11 +356,13 @@
   // INTRO.EXE from the inputs as they are now; null, with the findings
   // shown, when they do not make one.
   function make() {
-    const result = kit.make({
-      picture: pictureText.value,
-      credit: creditField.value,
-      music: music ?? undefined,
-    });
+    let result;
+    try {
+      result = kit.make({ picture: pictureText.value, credit: creditField.value, music: music ?? undefined });
+    } catch (error) {
+      fail("The kit could not make INTRO.EXE: " + error.message);
+      return null;
+    }
     if (result.exe === null) {
       for (const input of Object.keys(findings)) findings[input] = result.findings.filter((f) => f.input === input);
       showFindings();
@@ -446,7 +448,9 @@
 
     runButton.addEventListener("click", () => {
       const exe = make();
-      if (exe !== null) window.qvn96Player.run(exe);
+      if (exe === null) return;
+      window.qvn96Player.run(exe);
+      $("player").scrollIntoView({ block: "nearest" });
     });
     exeButton.addEventListener("click", () => {
       const exe = make();
@@ -456,7 +460,14 @@
       const exe = make();
       if (exe === null) return;
       const diz = dizText.value.trim() === "" ? undefined : dizText.value;
-      save(kit.archive({ exe, credit: creditField.value, diz, nfo: nfo ?? undefined }), "intro.zip", "application/zip");
+      let archive;
+      try {
+        archive = kit.archive({ exe, credit: creditField.value, diz, nfo: nfo ?? undefined });
+      } catch (error) {
+        fail("The kit could not make intro.zip: " + error.message);
+        return;
+      }
+      save(archive, "intro.zip", "application/zip");
     });
     if (typeof kit.archive !== "function") zipButton.title = "This build's kit makes no release archive yet";
     // A start gesture on the player's picture runs the inputs as they are.
