@@ -9,7 +9,8 @@
 #   docs/example_bars.png the example release (examples/) at virtual second 3,
 #                         made with the kit of the dos build in DOS_BUILD_DIR
 # docs/web_page.png is the web page test's screenshot
-# (build-dos/tests/web/out/web_page.png), copied by hand.
+# (build-dos/tests/web/out/web_page.png), and docs/make_page.png the make
+# page test's (build-dos/tests/web/make_out/make_page.png), copied by hand.
 #
 # Usage: tools/make_docs.sh [BUILD_DIR [DOS_BUILD_DIR]]
 # BUILD_DIR defaults to build/ (the host preset's; it needs the FFmpeg
