@@ -1,7 +1,7 @@
 # Assembles the web page (see page.cmake); copies only files that changed.
 #   cmake -DSOURCE_DIR=web -DEMULATORS_DIR=web/node_modules/emulators
 #         -DINTRO_EXE=... -DGENERATED_DIR=... -DEXIT_CODE_BATCH=... -DOUTPUT_DIR=...
-#         -DCREDIT_LINE=... -P assemble.cmake
+#         -DCREDIT_LINE=... [-DKIT_WASM_JS=introkit.js] -P assemble.cmake
 # Without the emulator's npm package it warns and assembles nothing, so that
 # the rest of the build goes on; the browser tests then fail and say why.
 cmake_minimum_required(VERSION 3.25)
@@ -38,6 +38,10 @@ copy_into(${OUTPUT_DIR}
     ${GENERATED_DIR}/index.html ${SOURCE_DIR}/intro.js ${SOURCE_DIR}/intro.css ${SOURCE_DIR}/emulator_sleep.js
     ${GENERATED_DIR}/make.html ${SOURCE_DIR}/make.js ${SOURCE_DIR}/make.css
     ${INTRO_EXE} ${GENERATED_DIR}/dosbox.conf ${EXIT_CODE_BATCH})
+# The kit in WebAssembly and its wrapper, where the build made it.
+if(KIT_WASM_JS)
+  copy_into(${OUTPUT_DIR} ${KIT_WASM_JS} ${SOURCE_DIR}/kit.js)
+endif()
 # The emulator: its script, the DOSBox build compiled to WebAssembly and its
 # loader, and the package's licence beside them.
 copy_into(${OUTPUT_DIR}/emulators

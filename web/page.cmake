@@ -10,6 +10,9 @@
 #   EXITCODE.BAT                     prints INTRO.EXE's exit code for the page
 #                                    (tools/dosbox/dosbox.cmake, as for the tests)
 #   emulators/                       the emulator's files and licence, from npm
+#   introkit.js kit.js               the kit in WebAssembly (tools/kit/wasm) and
+#                                    its wrapper from web/, where emscripten is
+#                                    installed
 # The emulator comes from web/node_modules (npm ci in web/, run by
 # tools/setup.sh).
 set(QVN_WEB_SOURCE_DIR ${PROJECT_SOURCE_DIR}/web)
@@ -45,7 +48,11 @@ add_custom_target(web_page ALL
         -DEXIT_CODE_BATCH=${QVN_DOSBOX_EXIT_CODE_BATCH}
         -DCREDIT_LINE=${QVN_WEB_CREDIT_LINE}
         -DOUTPUT_DIR=${QVN_WEB_DIR}
+        -DKIT_WASM_JS=$<$<TARGET_EXISTS:kit_wasm>:${QVN_KIT_WASM_JS}>
         -P ${QVN_WEB_SOURCE_DIR}/assemble.cmake
     COMMENT "Web page in ${QVN_WEB_DIR}"
     VERBATIM)
 add_dependencies(web_page intro_dos)
+if(TARGET kit_wasm)
+  add_dependencies(web_page kit_wasm)
+endif()

@@ -1,17 +1,12 @@
 #include "app/introkit/inputs.h"
 
-#include <algorithm>
-#include <cctype>
 #include <string_view>
 
-#include "formats/release_layout.h"
-#include "intro/data.h"
-#include "intro/release.h"
+#include "tools/kit/built_in.h"
+#include "tools/kit/kit.h"
 #include "tools/module_file/file_bytes.h"
 #include "tools/module_file/load.h"
-#include "tools/picture/picture.h"
 #include "tools/release/credit.h"
-#include "tools/release/picture_check.h"
 
 namespace introkit {
 namespace {
@@ -44,16 +39,14 @@ bool ReadText(const std::string& path, std::string& text, std::vector<std::strin
 
 void ReadPicture(const std::string& path, ReleaseInputs& inputs, std::vector<std::string>& errors) {
     if (path.empty()) {
-        const auto picture = intro::ReleaseFrom(intro::BuiltInData, {}).TitlePicture;
-        inputs.picture.assign(picture.begin(), picture.end());
+        inputs.picture = kit::BuiltInRelease().picture;
         return;
     }
     std::string text;
     if (!ReadText(path, text, errors)) return;
-    picture::BuildResult built = picture::Build(text, picture::Form::Release);
-    if (built.errors.empty()) built.errors = release::CheckPictureCells(built.block);
-    Report(errors, path, built.errors);
-    if (built.errors.empty()) inputs.picture = std::move(built.block);
+    kit::PictureResult built = kit::BuildPicture(text);
+    Report(errors, path, built.findings);
+    if (built.findings.empty()) inputs.picture = std::move(built.block);
 }
 
 void ReadCredit(const MakeOptions& options, ReleaseInputs& inputs, std::vector<std::string>& errors) {
@@ -66,8 +59,7 @@ void ReadCredit(const MakeOptions& options, ReleaseInputs& inputs, std::vector<s
         if (!ReadText(options.creditFile, text, errors)) return;
         where = options.creditFile;
     } else {
-        const std::string_view credit = intro::ReleaseFrom(intro::BuiltInData, {}).CreditText;
-        inputs.credit.assign(credit.begin(), credit.end());
+        inputs.credit = kit::BuiltInRelease().credit;
         return;
     }
     const release::CreditResult credit = release::ParseCredit(text);
@@ -82,19 +74,14 @@ void ReadCredit(const MakeOptions& options, ReleaseInputs& inputs, std::vector<s
     if (credit.errors.empty()) inputs.credit = credit.bytes;
 }
 
-bool IsModuleName(const std::string& path) {
-    constexpr std::string_view kExtension = ".hsc";
-    if (path.size() <= kExtension.size()) return false;
-    return std::equal(kExtension.begin(), kExtension.end(), path.end() - kExtension.size(), path.end(),
-                      [](char a, char b) { return a == std::tolower(static_cast<unsigned char>(b)); });
-}
-
+// The file read as its name says (kit::BuildMusic), by the path readers.
 void ReadMusic(const std::string& path, ReleaseInputs& inputs, std::vector<std::string>& errors) {
     if (path.empty()) {
-        inputs.module.assign(intro::MusicModule.begin(), intro::MusicModule.end());
+        inputs.module = kit::BuiltInRelease().module;
         return;
     }
-    module_file::LoadResult loaded = IsModuleName(path) ? module_file::LoadModule(path) : module_file::BuildModule(path);
+    module_file::LoadResult loaded =
+        kit::IsModuleName(path) ? module_file::LoadModule(path) : module_file::BuildModule(path);
     if (!loaded.error.empty()) {
         errors.push_back(loaded.error);
         return;

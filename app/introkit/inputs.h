@@ -2,19 +2,15 @@
 // built-in intro's.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "app/introkit/command_line.h"
+#include "tools/kit/kit.h"
 
 namespace introkit {
 
-struct ReleaseInputs {
-    std::vector<std::uint8_t> picture;  // 4000 bytes
-    std::vector<std::uint8_t> credit;   // code page 437
-    std::vector<std::uint8_t> module;
-};
+using ReleaseInputs = kit::Release;
 
 struct InputsResult {
     ReleaseInputs inputs;

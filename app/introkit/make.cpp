@@ -22,7 +22,7 @@
 #include "tools/module_file/file_bytes.h"
 #include "tools/release/code_image.h"
 #include "tools/release/exe_file.h"
-#include "tools/release/release_data.h"
+#include "tools/kit/kit.h"
 
 namespace introkit {
 namespace {
@@ -32,6 +32,9 @@ namespace fs = std::filesystem;
 constexpr const char* kExeName = "INTRO.EXE";
 constexpr const char* kWebFolder = "web";
 constexpr const char* kPageName = "index.html";
+// The files of the page that makes a release in the browser: the kit in
+// WebAssembly (introkit.js), its wrapper and the page over them.
+constexpr const char* kMakerPageFiles[] = {"introkit.js", "kit.js", "make.html"};
 constexpr const char* kVideoName = "intro.mp4";
 // Far above any code image.
 constexpr std::size_t kLargestCodeImage = 1024 * 1024;
@@ -104,6 +107,15 @@ std::string PageWithCredit(const std::string& page, std::span<const std::uint8_t
     return page.substr(0, text) + HtmlText(credit) + page.substr(close);
 }
 
+// The kit's own "make your own" page beside the player in its page folder:
+// a release's page is the player alone.
+bool IsMakerPageFile(const fs::path& relative) {
+    for (const char* name : kMakerPageFiles) {
+        if (relative == name) return true;
+    }
+    return false;
+}
+
 // DIR/web/: the kit's page with the new INTRO.EXE and its credit line, put
 // in place whole.
 void WriteWebPage(const fs::path& page, const fs::path& target, std::span<const std::uint8_t> exe,
@@ -112,7 +124,7 @@ void WriteWebPage(const fs::path& page, const fs::path& target, std::span<const 
     try {
         for (const fs::directory_entry& entry : fs::recursive_directory_iterator(page)) {
             const fs::path relative = fs::relative(entry.path(), page);
-            if (relative == kExeName) continue;
+            if (relative == kExeName || IsMakerPageFile(relative)) continue;
             if (relative == kPageName) {
                 std::ifstream in(entry.path(), std::ios::binary);
                 const std::string html{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -160,9 +172,8 @@ int RunMake(const MakeOptions& options, const fs::path& program) {
     if (!code.error.empty()) return Fail(kExitFailed, kit.files.codeImage.string() + ": " + code.error);
 
     const ReleaseInputs& inputs = read.inputs;
-    const release::ExeResult exe =
-        release::WriteExe(code.code, release::InSegmentData(inputs.picture, inputs.credit), inputs.module);
-    if (!exe.error.empty()) return Fail(kExitBadInput, "the release does not fit INTRO.EXE: " + exe.error);
+    const release::ExeResult exe = kit::WriteExe(code.code, inputs);
+    if (!exe.error.empty()) return Fail(kExitBadInput, exe.error);
 
     const fs::path exePath = output / kExeName;
     const fs::path webPath = output / kWebFolder;

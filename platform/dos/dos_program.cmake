@@ -30,7 +30,7 @@ file(GLOB DOS_INTRO_SOURCES CONFIGURE_DEPENDS
 # this layer (far memory).
 add_library(hw_dos INTERFACE)
 qvn_headers(hw_dos PUBLIC platform/dos/far_memory.h)
-set(DOS_HEADER_LIBRARIES formats hw platform_core music data_unpack effects text_effects intro_core hw_dos)
+set(DOS_HEADER_LIBRARIES formats hw platform_core music data_unpack effects text_effects intro_release intro_core hw_dos)
 set(DOS_LINKER_SCRIPT ${QVN_DOS_DIR}/intro.ld)
 set(DOS_SIZE_SCRIPT ${QVN_DOS_DIR}/report_size.cmake)
 

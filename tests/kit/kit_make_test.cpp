@@ -43,6 +43,15 @@ std::map<std::string, std::string> Files(const fs::path& folder) {
     return files;
 }
 
+// The build's page as a release carries it: the player, without the page
+// that makes a release in the browser (the kit in WebAssembly and its
+// wrapper, and the page over them).
+std::map<std::string, std::string> PlayerPage() {
+    std::map<std::string, std::string> files = Files(QVN_BINARY_DIR "/web");
+    for (const char* name : {"introkit.js", "kit.js", "make.html"}) files.erase(name);
+    return files;
+}
+
 std::vector<std::string> Names(const std::map<std::string, std::string>& files) {
     std::vector<std::string> names;
     for (const auto& [name, bytes] : files) names.push_back(name);
@@ -61,7 +70,7 @@ TEST(KitMake, TheBuiltInInputsGiveTheBuildsIntroExeAndPageByteForByte) {
     const std::string exe = ReadFile(QVN_BINARY_DIR "/dos/INTRO.EXE");
     ASSERT_FALSE(exe.empty());
     EXPECT_TRUE(ReadFile(dir.Path() / "out/INTRO.EXE") == exe) << "the kit's INTRO.EXE differs from the build's";
-    EXPECT_EQ(Files(dir.Path() / "out/web"), Files(QVN_BINARY_DIR "/web")) << "the page and its files";
+    EXPECT_EQ(Files(dir.Path() / "out/web"), PlayerPage()) << "the page and its files";
     // The figures it prints follow the EXE: its size and what its header asks.
     EXPECT_NE(r.out.find("INTRO.EXE: " + std::to_string(exe.size() / 1000) + "," ), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("of conventional memory"), std::string::npos) << r.out;
@@ -77,7 +86,7 @@ TEST(KitMake, TheExampleIsMade) {
     ASSERT_EQ(r.status, 0) << r.err;
     std::cout << r.out;
     EXPECT_EQ(Names(Files(out)), Names([] {
-                  auto files = Files(QVN_BINARY_DIR "/web");
+                  auto files = PlayerPage();
                   std::map<std::string, std::string> named;
                   for (const auto& [name, bytes] : files) named["web/" + name] = bytes;
                   named["INTRO.EXE"] = "";

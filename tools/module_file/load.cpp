@@ -2,51 +2,31 @@
 
 #include "formats/hsc_layout.h"
 #include "tools/module_file/file_bytes.h"
-#include "tools/score/score.h"
+#include "tools/module_file/module_bytes.h"
 
 namespace module_file {
 namespace {
 
-// Far above any score of 50 patterns, however richly commented.
-constexpr std::size_t kLargestScore = 16 * 1024 * 1024;
-
-LoadResult Failed(std::string error) { return {{}, std::move(error)}; }
+LoadResult FromBytes(const std::string& where, ModuleResult result) {
+    if (!result.error.empty()) return {{}, Located(where, result)};
+    return {std::move(result.module), {}};
+}
 
 }  // namespace
 
 LoadResult LoadModule(const std::string& path) {
     FileBytes file = ReadFileBytes(path, formats::hsc::kMaxModuleBytes);
-    if (!file.error.empty()) return Failed("cannot read " + path + ": " + file.error);
+    if (!file.error.empty()) return {{}, "cannot read " + path + ": " + file.error};
     const std::string where = file.kind.empty() ? path : path + " (" + file.kind + ")";
-    ModuleCheck check;
-    if (file.larger) {
-        check.error = TooLargeError(file.size);
-        check.at = formats::hsc::kMaxModuleBytes;
-    } else {
-        check = CheckModule(file.bytes);
-    }
-    if (!check.error.empty()) return Failed(where + ": byte " + std::to_string(check.at) + ": " + check.error);
-    return {{std::move(file.bytes), std::move(check.walk)}, {}};
+    return FromBytes(where, file.larger ? ModuleTooLarge(file.size) : LoadModuleBytes(file.bytes));
 }
 
 LoadResult BuildModule(const std::string& scorePath) {
     const FileBytes file = ReadFileBytes(scorePath, kLargestScore);
-    if (!file.error.empty()) return Failed("cannot read " + scorePath + ": " + file.error);
-    if (file.larger) {
-        return Failed(scorePath + ": more than " + std::to_string(kLargestScore) + " bytes, larger than any score");
-    }
-    score::BuildResult built = score::Build(std::string(file.bytes.begin(), file.bytes.end()));
-    if (!built.error.empty()) {
-        // FILE:LINE:COLUMN:, the form compilers and editors understand.
-        return Failed(scorePath + ":" + std::to_string(built.line) + ":" + std::to_string(built.column) + ": " +
-                      built.error);
-    }
-    if (built.module.empty()) return Failed(scorePath + ": no module built");
-    ModuleCheck check = CheckModule(built.module);
-    if (!check.error.empty()) {
-        return Failed(scorePath + ": byte " + std::to_string(check.at) + " of the module it builds: " + check.error);
-    }
-    return {{std::move(built.module), std::move(check.walk)}, {}};
+    if (!file.error.empty()) return {{}, "cannot read " + scorePath + ": " + file.error};
+    if (file.larger) return FromBytes(scorePath, ScoreTooLarge());
+    const std::string_view text(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size());
+    return FromBytes(scorePath, BuildModuleBytes(text));
 }
 
 }  // namespace module_file
