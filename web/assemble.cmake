@@ -32,15 +32,16 @@ string(JSON emulators_version GET "${emulators_package}" version)
 html_text(CREDIT_LINE "${CREDIT_LINE}")
 html_text(EMULATORS_VERSION "${emulators_version}")
 configure_file(${SOURCE_DIR}/index.html ${GENERATED_DIR}/index.html @ONLY)
-configure_file(${SOURCE_DIR}/make.html ${GENERATED_DIR}/make.html @ONLY)
 
 copy_into(${OUTPUT_DIR}
     ${GENERATED_DIR}/index.html ${SOURCE_DIR}/intro.js ${SOURCE_DIR}/intro.css ${SOURCE_DIR}/emulator_sleep.js
-    ${GENERATED_DIR}/make.html ${SOURCE_DIR}/make.js ${SOURCE_DIR}/make.css
     ${INTRO_EXE} ${GENERATED_DIR}/dosbox.conf ${EXIT_CODE_BATCH})
-# The kit in WebAssembly and its wrapper, where the build made it.
+# The kit in WebAssembly and its wrapper, where the build made it, and the
+# make page over them.
 if(KIT_WASM_JS)
-  copy_into(${OUTPUT_DIR} ${KIT_WASM_JS} ${SOURCE_DIR}/kit.js)
+  configure_file(${SOURCE_DIR}/make.html ${GENERATED_DIR}/make.html @ONLY)
+  copy_into(${OUTPUT_DIR} ${KIT_WASM_JS} ${SOURCE_DIR}/kit.js
+      ${GENERATED_DIR}/make.html ${SOURCE_DIR}/make.js ${SOURCE_DIR}/make.css)
 endif()
 # The emulator: its script, the DOSBox build compiled to WebAssembly and its
 # loader, and the package's licence beside them.

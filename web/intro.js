@@ -478,6 +478,15 @@
     showState();
   });
 
+  // The make page is beside the player in the kit's own page folder, not in
+  // a release's: the links to it show where it is.
+  const makeLinks = document.querySelectorAll(".make-link");
+  if (makeLinks.length > 0) {
+    fetch("make.html", { method: "HEAD" }).then((response) => {
+      if (response.ok) for (const link of makeLinks) link.hidden = false;
+    }, () => {});
+  }
+
   Object.defineProperty(window, "qvn96Player", {
     value: Object.freeze({
       run: (program) => start(program),

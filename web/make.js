@@ -70,6 +70,7 @@
   let inserting = false;   // an insertion of this script's in progress
   let image = null;        // the picture's pixels, and as words
   let words = null;
+  let rowsDrawn = [];      // by row: what it shows now (its text, selection and findings)
   let glyphs = null;       // Uint16Array(256 * 16): each glyph row's 9 dots, bit 8 the leftmost
   const codes = new Map(); // character -> code page 437 byte, or null
 
@@ -163,29 +164,44 @@
     if (image === null || image.width !== width || image.height !== height) {
       image = viewContext.createImageData(width, height);
       words = new Uint32Array(image.data.buffer);
+      rowsDrawn = [];
     }
     const faults = faultCells();
     const from = placeOf(text, pictureText.selectionStart);
     const to = placeOf(text, pictureText.selectionEnd);
-    const selected = (line, column) => (line > from.line || line === from.line && column >= from.column) &&
-        (line < to.line || line === to.line && column < to.column);
+    // The selected columns of a row: [first, end).
+    const selectedIn = (row) => row < from.line || row > to.line ? [0, 0] :
+      [row === from.line ? from.column : 1, row === to.line ? to.column : columns + 1];
+    // Only the rows whose text, selection or findings changed are drawn anew
+    // (typing changes one).
+    let firstChanged = rows + 1;
+    let lastChanged = 0;
     for (let row = 1; row <= rows; row++) {
       const line = lines[row - 1] ?? [];
+      const [selectedFrom, selectedTo] = selectedIn(row);
+      const rowFaults = findings.picture.filter((finding) => finding.line === row).map((finding) => finding.column);
+      const drawn = line.join("") + "\n" + selectedFrom + "," + selectedTo + "\n" + rowFaults.join(",");
+      if (rowsDrawn[row] === drawn) continue;
+      rowsDrawn[row] = drawn;
+      firstChanged = Math.min(firstChanged, row);
+      lastChanged = row;
       for (let column = 1; column <= columns; column++) {
         const character = line[column - 1];
         let code = character === undefined ? 0x20 : codeOf(character);
         let background = row > kRows || column > kColumns ? kOffScreen : kBlack;
-        let foreground = kText;
         if (code === null) {
           code = kUnknownCode;
           background = kFault;
         }
         if (faults.has(row + "," + column)) background = kFault;
-        if (selected(row, column)) background = kSelected;
-        drawCell(words, width, (row - 1) * kCellHeight, (column - 1) * kCellWidth, code, foreground, background);
+        if (column >= selectedFrom && column < selectedTo) background = kSelected;
+        drawCell(words, width, (row - 1) * kCellHeight, (column - 1) * kCellWidth, code, kText, background);
       }
     }
-    viewContext.putImageData(image, 0, 0);
+    if (lastChanged > 0) {
+      const top = (firstChanged - 1) * kCellHeight;
+      viewContext.putImageData(image, 0, 0, 0, top, width, lastChanged * kCellHeight - top);
+    }
     placeCursor(from, to);
   }
 

@@ -2,9 +2,6 @@
 #   index.html                       from web/, with the credit line and the
 #                                    emulator's version filled in
 #   intro.js intro.css emulator_sleep.js  from web/
-#   make.html                        the make page, from web/, with the
-#                                    emulator's version filled in
-#   make.js make.css                 from web/
 #   INTRO.EXE                        the DOS build's program
 #   dosbox.conf                      filled in from tools/dosbox/intro.conf.in
 #   EXITCODE.BAT                     prints INTRO.EXE's exit code for the page
@@ -12,7 +9,9 @@
 #   emulators/                       the emulator's files and licence, from npm
 #   introkit.js kit.js               the kit in WebAssembly (tools/kit/wasm) and
 #                                    its wrapper from web/, where emscripten is
-#                                    installed
+#                                    installed; and with them
+#   make.html make.js make.css       the make page, from web/ (the emulator's
+#                                    version filled in)
 # The emulator comes from web/node_modules (npm ci in web/, run by
 # tools/setup.sh).
 set(QVN_WEB_SOURCE_DIR ${PROJECT_SOURCE_DIR}/web)

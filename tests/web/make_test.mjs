@@ -14,7 +14,7 @@ import path from "node:path";
 import zlib from "node:zlib";
 import { fileURLToPath } from "node:url";
 import {
-  serve, startCatchAllProxy, launchChromium, installProbes, waitFor, pageTestSetup, requestsElsewhere,
+  serve, startCatchAllProxy, launchChromium, installProbes, describeCanvas, waitFor, pageTestSetup, requestsElsewhere,
   statusText, waitForExitCode, waitForBars, allowDownloads, downloadedFile,
 } from "./harness.mjs";
 
@@ -177,7 +177,16 @@ test("Run plays the made intro beside at once: the bars, a key, exit code 0", as
   await page.click("#run");
   await waitForBars(page, kStartMs);
   assert.equal(await page.evaluate(() => document.activeElement.id), "screen", "keys go to DOS");
-  await page.screenshot({ path: path.join(outDir, "make_page.png") });
+  // The page's picture for the README: of a few moments of the bars, the
+  // one that lights the most of the logo.
+  let brightest = { litShare: -1 };
+  for (let i = 0; i < 6; i++) {
+    await new Promise((resolve) => setTimeout(resolve, 250));
+    const shot = await page.screenshot();
+    const { litShare } = await describeCanvas(page);
+    if (litShare > brightest.litShare) brightest = { litShare, shot };
+  }
+  fs.writeFileSync(path.join(outDir, "make_page.png"), brightest.shot);
   await page.keyboard.press("Space");
   assert.equal(await waitForExitCode(page, kEndMs), 0);
   assert.equal(await text("#exit-code"), "exit code 0");

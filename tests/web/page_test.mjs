@@ -135,6 +135,11 @@ test("the page loads, says what it is, waits for a start gesture, keeps the pict
   assert.ok(text.includes(kCreditLine), `the credit line "${kCreditLine}" is not on the page`);
   assert.match(text, /Ctrl-C/);
   assert.match(text, /GNU General Public License/);
+  // The make page's links show where the folder has it: the build's page
+  // folder, not a release's.
+  const makeLinkShown = () => page.$eval("a.make-link", (element) => element.checkVisibility());
+  if (fs.existsSync(path.join(webDir, "make.html"))) await waitFor("the make page's link", 5000, makeLinkShown);
+  else assert.equal(await makeLinkShown(), false, "no link to a make page that is not there");
   const licence = await page.$eval(".licence a", (element) => element.href);
   const licenceText = await (await fetch(licence)).text();
   assert.match(licenceText, /GNU GENERAL PUBLIC LICENSE/);
