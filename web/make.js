@@ -159,7 +159,8 @@
       view.width = width;
       view.height = height;
       editor.style.width = width + "px";
-      editor.style.height = height + "px";
+      pictureText.style.width = width + "px";
+      pictureText.style.height = height + "px";
     }
     if (image === null || image.width !== width || image.height !== height) {
       image = viewContext.createImageData(width, height);
