@@ -34,7 +34,7 @@ constexpr const char* kWebFolder = "web";
 constexpr const char* kPageName = "index.html";
 // The files of the page that makes a release in the browser: the kit in
 // WebAssembly (introkit.js), its wrapper and the page over them.
-constexpr const char* kMakerPageFiles[] = {"introkit.js", "kit.js", "make.html"};
+constexpr const char* kMakerPageFiles[] = {"introkit.js", "kit.js", "make.html", "make.js", "make.css"};
 constexpr const char* kVideoName = "intro.mp4";
 // Far above any code image.
 constexpr std::size_t kLargestCodeImage = 1024 * 1024;

@@ -48,7 +48,7 @@ std::map<std::string, std::string> Files(const fs::path& folder) {
 // wrapper, and the page over them).
 std::map<std::string, std::string> PlayerPage() {
     std::map<std::string, std::string> files = Files(QVN_BINARY_DIR "/web");
-    for (const char* name : {"introkit.js", "kit.js", "make.html"}) files.erase(name);
+    for (const char* name : {"introkit.js", "kit.js", "make.html", "make.js", "make.css"}) files.erase(name);
     return files;
 }
 
