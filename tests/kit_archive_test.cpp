@@ -73,7 +73,8 @@ TEST(ZipWriter, AnUnzipperOnTheMachineTestsTheArchive) {
     test_support::ScratchDir dir("zip_unzipper");
     const fs::path zip = dir.Path() / "INTRO.ZIP";
     const Bytes bytes = release::WriteZip(entries, kWhen);
-    std::ofstream(zip, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(zip, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     test_support::Launch launch;
     if (const auto unzip = InPath("unzip")) {
         launch.argv = {unzip->string(), "-tq", zip.string()};
@@ -129,7 +130,33 @@ TEST(FileIdFromCredit, WrapsAtBlanksToLinesOf45) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.credit);
-        EXPECT_EQ(TextOf(release::FileIdFromCredit(BytesOf(c.credit))), c.diz);
+        const release::FileIdResult r = release::FileIdFromCredit(BytesOf(c.credit));
+        EXPECT_TRUE(r.errors.empty()) << r.errors.front().message;
+        EXPECT_EQ(TextOf(r.bytes), c.diz);
+    }
+}
+
+// The console shows these as glyphs; DOS text would act on them.
+TEST(FileIdFromCredit, RefusesACreditLineDosTextCannotHold) {
+    struct Case {
+        std::string credit;
+        std::vector<int> columns;
+        std::string says;
+    };
+    const Case cases[] = {
+        {"   ", {1}, "the credit line is blank"},
+        {"Greets \x1A all \x1B", {8, 14}, "U+2192 '\u2192' is code page 437's 1Ah, which DOS text takes as the end"},
+        {"\x09tab", {1}, "09h, which DOS text takes as a tab"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.credit);
+        const release::FileIdResult r = release::FileIdFromCredit(BytesOf(c.credit));
+        std::vector<int> columns;
+        for (const auto& d : r.errors) columns.push_back(d.column);
+        EXPECT_EQ(columns, c.columns);
+        ASSERT_FALSE(r.errors.empty());
+        EXPECT_NE(r.errors[0].message.find(c.says), std::string::npos) << r.errors[0].message;
+        EXPECT_TRUE(r.bytes.empty());
     }
 }
 
@@ -214,8 +241,8 @@ TEST(CheckEntryName, DosFileNamesOnly) {
         {"qvn.96.nfo", "1 to 8 characters"},
         {".nfo", "1 to 8 characters"},
         {"qvn.", "1 to 8 characters"},
-        {"con.txt", "a DOS device, CON:"},
-        {"Lpt1", "a DOS device, LPT1:"},
+        {"con.txt", "a DOS device's name, CON:"},
+        {"Lpt1", "a DOS device's name, LPT1:"},
         {"intro.exe", "the archive's own INTRO.EXE"},
         {"File_Id.Diz", "the archive's own FILE_ID.DIZ"},
     };
@@ -227,7 +254,7 @@ TEST(CheckEntryName, DosFileNamesOnly) {
 
 TEST(ReleaseArchive, HoldsTheExeTheDescriptionAndTheGroupsFile) {
     const Bytes exe(3000, 0x4D);
-    const Bytes diz = release::FileIdFromCredit(BytesOf("Coded by Quorvane (c) QVN96"));
+    const Bytes diz = release::FileIdFromCredit(BytesOf("Coded by Quorvane (c) QVN96")).bytes;
     const release::ArchiveResult withText =
         release::WriteReleaseArchive(exe, diz, ArchiveEntry{"qvn96.nfo", BytesOf("greets\r\n")}, kWhen);
     ASSERT_EQ(withText.error, "");

@@ -1,12 +1,14 @@
 // The three inputs of a release, read and checked: each left out is the
-// built-in intro's.
+// built-in intro's. With --zip, the release archive's own two as well.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/introkit/command_line.h"
+#include "tools/release/archive.h"
 
 namespace introkit {
 
@@ -14,6 +16,8 @@ struct ReleaseInputs {
     std::vector<std::uint8_t> picture;  // 4000 bytes
     std::vector<std::uint8_t> credit;   // code page 437
     std::vector<std::uint8_t> module;
+    std::vector<std::uint8_t> fileId;   // FILE_ID.DIZ's bytes; with --zip only
+    std::optional<release::ArchiveEntry> groupText;  // --nfo, under its file's name
 };
 
 struct InputsResult {

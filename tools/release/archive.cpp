@@ -40,7 +40,7 @@ std::string CheckEntryName(std::string_view name) {
     for (const char32_t c : picture::DecodeUtf8(name)) {
         if (c != U'.' && !IsNameCharacter(c)) {
             return "has character " + picture::DescribeCharacter(c) +
-                   ", which a DOS file name cannot (letters A-Z, digits and " + std::string(kNameSymbols) + ")";
+                   ", not one of a DOS file name's (letters A-Z, digits and " + std::string(kNameSymbols) + ")";
         }
     }
     const std::size_t dot = name.find('.');
@@ -51,7 +51,7 @@ std::string CheckEntryName(std::string_view name) {
         return "is not a DOS file name: 1 to 8 characters, then, if any, a dot and 1 to 3";
     }
     for (const std::string_view device : kDeviceNames) {
-        if (SameName(base, device)) return "is the name of a DOS device, " + std::string(device) + ":, not of a file";
+        if (SameName(base, device)) return "is a DOS device's name, " + std::string(device) + ":, not a file's";
     }
     for (const std::string_view own : {kArchiveExeName, kFileIdName}) {
         if (SameName(name, own)) return "is the archive's own " + std::string(own);

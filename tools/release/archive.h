@@ -32,8 +32,7 @@ struct ArchiveResult {
     std::string error;
 };
 
-// INTRO.EXE, FILE_ID.DIZ (bytes as FileIdFromCredit or ParseFileId give
-// them) and the group's text file under its own name, each dated `when`.
+// INTRO.EXE, FILE_ID.DIZ (the bytes of FileIdFromCredit or ParseFileId) and the group's text file under its own name, each dated `when`.
 ArchiveResult WriteReleaseArchive(std::span<const std::uint8_t> exe, std::span<const std::uint8_t> fileId,
                                   const std::optional<ArchiveEntry>& groupText, DosTime when);
 

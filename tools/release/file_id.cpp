@@ -36,6 +36,11 @@ const TextControl* ControlOf(std::uint8_t code) {
     return found == kTextControls.end() ? nullptr : &*found;
 }
 
+std::string ControlMessage(char32_t c, std::uint8_t code, const TextControl& control) {
+    return "character " + picture::DescribeCharacter(c) + " is code page 437's " + picture::HexByte(code) +
+           ", which DOS text takes as " + control.name + ", not a character";
+}
+
 void AppendLine(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> line) {
     out.insert(out.end(), line.begin(), line.end());
     out.insert(out.end(), kLineEnd.begin(), kLineEnd.end());
@@ -43,9 +48,18 @@ void AppendLine(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> li
 
 }  // namespace
 
-std::vector<std::uint8_t> FileIdFromCredit(std::span<const std::uint8_t> credit) {
+FileIdResult FileIdFromCredit(std::span<const std::uint8_t> credit) {
+    FileIdResult result;
+    for (std::size_t i = 0; i < credit.size(); ++i) {
+        if (const TextControl* control = ControlOf(credit[i])) {
+            result.errors.push_back({1, static_cast<int>(i) + 1,
+                                     ControlMessage(formats::cp437::kUnicode[credit[i]], credit[i], *control)});
+        }
+    }
     while (!credit.empty() && credit.back() == kBlank) credit = credit.first(credit.size() - 1);
-    std::vector<std::uint8_t> out;
+    if (credit.empty()) result.errors.push_back({1, 1, "the credit line is blank"});
+    if (!result.errors.empty()) return result;
+    std::vector<std::uint8_t>& out = result.bytes;
     std::size_t start = 0;
     for (std::size_t lines = 0; start < credit.size() && lines < kFileIdLines; ++lines) {
         std::size_t end = credit.size();
@@ -60,7 +74,7 @@ std::vector<std::uint8_t> FileIdFromCredit(std::span<const std::uint8_t> credit)
         AppendLine(out, credit.subspan(start, end - start));
         for (start = next; start < credit.size() && credit[start] == kBlank;) ++start;
     }
-    return out;
+    return result;
 }
 
 FileIdResult ParseFileId(std::string_view utf8) {
@@ -88,10 +102,7 @@ FileIdResult ParseFileId(std::string_view utf8) {
                 result.errors.push_back(
                     {lineNumber, column, "character " + picture::DescribeCharacter(c) + " is not in code page 437"});
             } else if (const TextControl* control = ControlOf(*code)) {
-                result.errors.push_back({lineNumber, column, "character " + picture::DescribeCharacter(c) +
-                                                                 " is code page 437's " + picture::HexByte(*code) +
-                                                                 ", which DOS text takes as " + control->name +
-                                                                 ", not a character"});
+                result.errors.push_back({lineNumber, column, ControlMessage(c, *code, *control)});
             } else {
                 bytes.push_back(*code);
             }
@@ -109,9 +120,10 @@ FileIdResult ParseFileId(std::string_view utf8) {
                                      std::to_string(kFileIdLines)});
     }
     if (!result.errors.empty()) result.bytes.clear();
-    std::stable_sort(result.errors.begin(), result.errors.end(), [](const picture::Diagnostic& a, const picture::Diagnostic& b) {
-        return a.row != b.row ? a.row < b.row : a.column < b.column;
-    });
+    std::stable_sort(result.errors.begin(), result.errors.end(),
+                     [](const picture::Diagnostic& a, const picture::Diagnostic& b) {
+                         return a.row != b.row ? a.row < b.row : a.column < b.column;
+                     });
     return result;
 }
 
