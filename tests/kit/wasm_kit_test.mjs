@@ -24,13 +24,13 @@ if (!fs.existsSync(kitScript)) {
 }
 
 const kit = await createRequire(import.meta.url)(path.join(webDir, "kit.js")).loadIntroKit();
-const example = (name) => path.join(source, "examples", name);
+const examplePath = (name) => path.join(source, "examples", name);
 const text = (file) => fs.readFileSync(file, "utf8");
 const bytes = (file) => new Uint8Array(fs.readFileSync(file));
 const exampleInputs = () => ({
-  picture: text(example("title_picture.txt")),
-  credit: text(example("credit_line.txt")),
-  music: { name: "music.score", bytes: bytes(example("music.score")) },
+  picture: text(examplePath("title_picture.txt")),
+  credit: text(examplePath("credit_line.txt")),
+  music: { name: "music.score", bytes: bytes(examplePath("music.score")) },
 });
 
 function assertSameBytes(made, file) {
@@ -62,7 +62,7 @@ const printed = (file, f) => (f.line > 0 ? `${file}:${f.line}:${f.column}: ${f.m
 test("bad inputs give introkit make's findings, at the same lines and columns", (t) => {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), "wasm_kit_"));
   t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
-  const picture = text(example("title_picture.txt")).split("\n");
+  const picture = text(examplePath("title_picture.txt")).split("\n");
   const faulty = [...picture];
   faulty[2] = `${picture[2].slice(0, 4)}€${picture[2].slice(5)}`;  // line 3, column 5
   const unseen = [...picture];
@@ -98,6 +98,37 @@ test("bad inputs give introkit make's findings, at the same lines and columns", 
     const lines = err.split("\n").filter((line) => line.startsWith(file));
     assert.deepEqual(made.findings.map((f) => printed(file, f)), lines, c.file);
   }
+});
+
+// The local time a ZIP's first entry is dated with (DOS form, even seconds).
+function zipTime(zip) {
+  const time = zip.readUInt16LE(10);
+  const date = zip.readUInt16LE(12);
+  return new Date((date >> 9) + 1980, ((date >> 5) & 15) - 1, date & 31, time >> 11, (time >> 5) & 63, (time & 31) * 2);
+}
+
+test("the release archive is introkit make --zip's, byte for byte", (t) => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "wasm_kit_zip_"));
+  t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
+  const nfo = path.join(dir, "QVN96.NFO");
+  fs.writeFileSync(nfo, "A release of the example.\r\n");
+  const diz = path.join(dir, "file_id.txt");
+  fs.writeFileSync(diz, "QVN96 example intro\nfor DOS, with music\n");
+  const example = exampleInputs();
+  const exe = kit.make(example).exe;
+  for (const withDiz of [false, true]) {
+    const out = path.join(dir, `out${withDiz}`);
+    execFileSync(introkit, ["make", "--picture", examplePath("title_picture.txt"), "--credit-file",
+      examplePath("credit_line.txt"), "--music", examplePath("music.score"), "--zip", "--nfo", nfo,
+      ...(withDiz ? ["--diz", diz] : []), "-o", out], { stdio: "pipe" });
+    const zip = fs.readFileSync(path.join(out, "INTRO.ZIP"));
+    const made = kit.archive({ exe, credit: example.credit, diz: withDiz ? text(diz) : undefined,
+      nfo: { name: "QVN96.NFO", bytes: bytes(nfo) }, when: zipTime(zip) });
+    assert.ok(Buffer.from(made).equals(zip), `with${withDiz ? "" : "out"} --diz`);
+  }
+  // A fault is thrown, with the findings.
+  assert.throws(() => kit.archive({ exe, diz: "line\n".repeat(11) }),
+    (e) => e.findings.length > 0 && e.findings.every((f) => f.input === "diz") && /^diz:\d+:\d+: /.test(e.message));
 });
 
 test("the font and the code page 437 text", () => {
