@@ -36,9 +36,12 @@ configure_file(${SOURCE_DIR}/index.html ${GENERATED_DIR}/index.html @ONLY)
 copy_into(${OUTPUT_DIR}
     ${GENERATED_DIR}/index.html ${SOURCE_DIR}/intro.js ${SOURCE_DIR}/intro.css ${SOURCE_DIR}/emulator_sleep.js
     ${INTRO_EXE} ${GENERATED_DIR}/dosbox.conf ${EXIT_CODE_BATCH})
-# The kit in WebAssembly and its wrapper, where the build made it.
+# The kit in WebAssembly and its wrapper, where the build made it (and
+# none left from a build that did).
 if(KIT_WASM_JS)
   copy_into(${OUTPUT_DIR} ${KIT_WASM_JS} ${SOURCE_DIR}/kit.js)
+else()
+  file(REMOVE ${OUTPUT_DIR}/introkit.js ${OUTPUT_DIR}/kit.js)
 endif()
 # The emulator: its script, the DOSBox build compiled to WebAssembly and its
 # loader, and the package's licence beside them.
