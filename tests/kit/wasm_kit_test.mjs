@@ -1,8 +1,9 @@
 // The kit in WebAssembly (introkit.js through web/kit.js, as the page loads
 // them from the assembled page folder) against introkit make: the same EXE
 // byte for byte for the built-in inputs, the example and a module file, and
-// the same findings at the same places for bad inputs. Prints the .wasm's
-// size and the time of a check and of a make (medians) as a benchmark line.
+// the same findings at the same places for bad inputs, and the release
+// archive as introkit make --zip writes it. Prints the .wasm's size and the
+// time of a check and of a make (medians) as a benchmark line.
 // Exits 77 (skipped) where the build made no introkit.js (no emscripten).
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -158,7 +159,10 @@ test("benchmark: the .wasm's size, a check's and a make's time", () => {
   const inputs = exampleInputs();
   const check = median(9, () => kit.checkPicture(inputs.picture));
   const make = median(5, () => kit.make(inputs));
+  const fifty = { music: { name: "fifty.hsc", bytes: bytes(path.join(releases, "fifty/fifty.hsc")) } };
+  const makeFifty = median(3, () => kit.make(fifty));
   console.log(`# kit in WebAssembly: .wasm ${wasmBytes} bytes (introkit.js ${script.length}); ` +
-    `check of the example's picture ${check.toFixed(1)} ms, make of its EXE ${make.toFixed(1)} ms (medians)`);
+    `check of the example's picture ${check.toFixed(1)} ms, make of its EXE ${make.toFixed(1)} ms, ` +
+    `of the 50-pattern module's ${makeFifty.toFixed(0)} ms (medians)`);
   assert.ok(wasmBytes < 300 * 1024, `${wasmBytes} bytes`);
 });
