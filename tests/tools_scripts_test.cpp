@@ -48,12 +48,12 @@ const std::vector<Group> kGroups = {
     {"dosbox", Join({kHost, {"g++-multilib", "dosbox"}}), nullptr},
     {"web",
      {"g++", "cmake", "make", "pkg-config", "libadplug-dev", "libpng-dev", "zlib1g-dev", "console-data",
-      "g++-multilib", "nodejs", "npm"},
+      "g++-multilib", "nodejs", "npm", "emscripten"},
      " --omit=dev"},
     {"test",
      Join({kHost,
            {"g++-multilib", "dosbox", "xvfb", "xauth", "xdotool", "x11-apps", "imagemagick", "clang",
-            "libclang-rt-14-dev", "chromium", "nodejs", "npm"}}),
+            "libclang-rt-14-dev", "chromium", "nodejs", "npm", "emscripten"}}),
      ""},
 };
 
@@ -63,7 +63,7 @@ const std::vector<std::pair<std::string, std::string>> kCommands = {
     {"g++", "g++"},         {"cmake", "cmake"},     {"make", "make"},   {"pkg-config", "pkg-config"},
     {"dosbox", "dosbox"},   {"xvfb", "Xvfb"},       {"xauth", "xauth"}, {"xdotool", "xdotool"},
     {"x11-apps", "xwd"},    {"imagemagick", "convert"}, {"clang", "clang"}, {"chromium", "chromium"},
-    {"nodejs", "node"},     {"npm", "npm"},
+    {"nodejs", "node"},     {"npm", "npm"},         {"emscripten", "em++"},
 };
 const std::vector<std::pair<std::string, std::string>> kModules = {
     {"libsdl2-dev", "sdl2"},        {"libadplug-dev", "adplug"},     {"libpng-dev", "libpng"},

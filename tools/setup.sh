@@ -32,7 +32,7 @@ declare -A gives=(
   [g++-multilib]=m16: [dosbox]=command:dosbox [xvfb]=command:Xvfb [xauth]=command:xauth
   [xdotool]=command:xdotool [x11-apps]=command:xwd [imagemagick]=command:convert
   [clang]=command:clang [libclang-rt-14-dev]=fuzzer: [chromium]=command:chromium
-  [nodejs]=command:node [npm]=command:npm
+  [nodejs]=command:node [npm]=command:npm [emscripten]=command:em++
 )
 
 # The host target and its tests; the built-in data's font; intro --video's
@@ -45,11 +45,13 @@ dos=(g++ cmake make pkg-config libadplug-dev libpng-dev zlib1g-dev console-data 
 case "$group" in
   run)    packages=("${host[@]}") ;;
   dosbox) packages=("${host[@]}" g++-multilib dosbox) ;;
-  web)    packages=("${dos[@]}" nodejs npm) ;;
+  # The dos build makes the kit in WebAssembly for the page with emscripten.
+  web)    packages=("${dos[@]}" nodejs npm emscripten) ;;
   # INTRO.EXE's tests in DOSBox under a virtual X display; the fuzz build
-  # (clang's libFuzzer); the browser tests in Chromium.
+  # (clang's libFuzzer); the browser tests in Chromium; the kit in
+  # WebAssembly (emscripten) and its test under Node.
   test)   packages=("${host[@]}" g++-multilib dosbox xvfb xauth xdotool x11-apps imagemagick
-                    clang libclang-rt-14-dev chromium nodejs npm) ;;
+                    clang libclang-rt-14-dev chromium nodejs npm emscripten) ;;
   *) echo "tools/setup.sh: unknown group '$group': run, dosbox, web or test"; exit 2 ;;
 esac
 

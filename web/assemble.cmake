@@ -37,11 +37,15 @@ copy_into(${OUTPUT_DIR}
     ${GENERATED_DIR}/index.html ${SOURCE_DIR}/intro.js ${SOURCE_DIR}/intro.css ${SOURCE_DIR}/emulator_sleep.js
     ${INTRO_EXE} ${GENERATED_DIR}/dosbox.conf ${EXIT_CODE_BATCH})
 # The kit in WebAssembly and its wrapper, where the build made it, and the
-# make page over them.
+# make page over them (and none of them left from a build that did).
+set(make_page_files introkit.js kit.js make.html make.js make.css)
 if(KIT_WASM_JS)
   configure_file(${SOURCE_DIR}/make.html ${GENERATED_DIR}/make.html @ONLY)
   copy_into(${OUTPUT_DIR} ${KIT_WASM_JS} ${SOURCE_DIR}/kit.js
       ${GENERATED_DIR}/make.html ${SOURCE_DIR}/make.js ${SOURCE_DIR}/make.css)
+else()
+  list(TRANSFORM make_page_files PREPEND ${OUTPUT_DIR}/)
+  file(REMOVE ${make_page_files})
 endif()
 # The emulator: its script, the DOSBox build compiled to WebAssembly and its
 # loader, and the package's licence beside them.

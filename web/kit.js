@@ -33,7 +33,7 @@
     // The call's answer: JSON text at the pointer it returns.
     const answer = (at) => JSON.parse(decoder.decode(wasm.HEAPU8.subarray(at, at + wasm._kit_answer_size())));
     const made = () => wasm.HEAPU8.slice(wasm._kit_made(), wasm._kit_made() + wasm._kit_made_size());
-    const musicBytes = (bytes) => (bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes));
+    const fileBytes = (bytes) => (bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes));
 
     const builtIn = Object.freeze(answer(wasm._kit_built_in()));
     const font = wasm.HEAPU8.slice(wasm._kit_font(), wasm._kit_font() + wasm._kit_font_size());
@@ -48,7 +48,7 @@
     }
     function checkMusic(name, bytes) {
       const nameBytes = utf8(name);
-      const file = musicBytes(bytes);
+      const file = fileBytes(bytes);
       return withBytes([nameBytes, file], (nameAt, fileAt) =>
         answer(wasm._kit_check_music(nameAt, nameBytes.length, fileAt, file.length)));
     }
@@ -57,7 +57,7 @@
       const pictureBytes = picture === undefined ? null : utf8(picture);
       const creditBytes = credit === undefined ? null : utf8(credit);
       const nameBytes = music === undefined ? null : utf8(music.name);
-      const file = music === undefined ? null : musicBytes(music.bytes);
+      const file = music === undefined ? null : fileBytes(music.bytes);
       const size = (bytes) => (bytes === null ? -1 : bytes.length);
       return withBytes([pictureBytes, creditBytes, nameBytes, file], (pictureAt, creditAt, nameAt, fileAt) => {
         const result = answer(wasm._kit_make(pictureAt, size(pictureBytes), creditAt, size(creditBytes), nameAt,
@@ -66,12 +66,33 @@
           findings: result.findings };
       });
     }
+    // The release archive of an EXE; its entries dated `when` (a Date; by
+    // default now), local time as DOS keeps it. Faults are thrown: an Error
+    // whose message names each, with `findings` beside it.
+    function archive({ exe, credit, diz, nfo, when = new Date() } = {}) {
+      const exeBytes = fileBytes(exe);
+      const creditBytes = credit === undefined ? null : utf8(credit);
+      const dizBytes = diz === undefined ? null : utf8(diz);
+      const nameBytes = nfo === undefined ? null : utf8(nfo.name);
+      const file = nfo === undefined ? null : fileBytes(nfo.bytes);
+      const size = (bytes) => (bytes === null ? -1 : bytes.length);
+      return withBytes([exeBytes, creditBytes, dizBytes, nameBytes, file], (exeAt, creditAt, dizAt, nameAt, fileAt) => {
+        const { findings } = answer(wasm._kit_archive(exeAt, exeBytes.length, creditAt, size(creditBytes), dizAt,
+          size(dizBytes), nameAt, nameBytes === null ? 0 : nameBytes.length, fileAt, size(file), when.getFullYear(),
+          when.getMonth() + 1, when.getDate(), when.getHours(), when.getMinutes(), when.getSeconds()));
+        if (findings.length === 0) return made();
+        const error = new Error(findings.map((f) => (f.line > 0 ? `${f.input}:${f.line}:${f.column}: ` : `${f.input}: `) +
+          f.message).join("\n"));
+        error.findings = findings;
+        throw error;
+      });
+    }
     function toCp437(text) {
       const bytes = utf8(text);
       return withBytes([bytes], (at) => (wasm._kit_to_cp437(at, bytes.length) ? made() : null));
     }
 
-    return Object.freeze({ builtIn, checkPicture, checkCredit, checkMusic, make, font, toCp437 });
+    return Object.freeze({ builtIn, checkPicture, checkCredit, checkMusic, make, archive, font, toCp437 });
   }
 
   globalThis.loadIntroKit = loadIntroKit;

@@ -5,13 +5,14 @@ namespace {
 
 constexpr std::string_view kUsage = R"(usage: introkit make [--picture FILE] [--credit TEXT | --credit-file FILE]
                     [--music FILE] -o DIR [--video]
+                    [--zip [--diz FILE] [--nfo FILE]]
        introkit preview INTRO.EXE [OPTION...] [-- WORD...]
        introkit --help | --version
 
 Makes a release intro from a title picture, a credit line and a module:
-INTRO.EXE for DOS, the web page that runs it, and a video of it. No
-compiler is needed: INTRO.EXE is the intro's code, built once, followed by
-the new data, packed.
+INTRO.EXE for DOS, the web page that runs it, a video of it and the release
+archive. No compiler is needed: INTRO.EXE is the intro's code, built once,
+followed by the new data, packed.
 
 make
   --picture FILE       the title picture: UTF-8 text of 25 lines of at most 80
@@ -29,6 +30,16 @@ make
                        to be served as static files
   --video              also DIR/intro.mp4: the intro on the simulated PC, the
                        raster bars until a key at second 6
+  --zip                also DIR/INTRO.ZIP, the release archive: INTRO.EXE,
+                       FILE_ID.DIZ (the description that boards show; by
+                       default the credit line, wrapped to lines of 45
+                       characters) and the --nfo file, dated with the time of
+                       the run
+  --diz FILE           FILE_ID.DIZ from a UTF-8 text file: 1 to 10 lines of at
+                       most 45 code page 437 characters (no tab)
+  --nfo FILE           a text file of the group's own, put in the archive
+                       under its own name: a DOS name, up to 8 characters, a
+                       dot and up to 3, of letters, digits and !#$%&'()-@^_`{}~
   An input left out is the built-in intro's. Every input is checked before
   anything is written: each fault is reported at its FILE:LINE:COLUMN (a
   module's at its byte offset), and then nothing is written.
@@ -48,6 +59,8 @@ std::optional<UsageError> Set(MakeOptions& o, std::string_view name, std::string
     if (name == "--picture") o.picture = value;
     else if (name == "--credit-file") o.creditFile = value;
     else if (name == "--music") o.music = value;
+    else if (name == "--diz") o.fileIdFile = value;
+    else if (name == "--nfo") o.groupTextFile = value;
     else o.output = value;
     return std::nullopt;
 }
@@ -60,15 +73,15 @@ std::variant<MakeOptions, UsageError> ParseMake(const std::vector<std::string_vi
     MakeOptions options;
     for (std::size_t i = 0; i < args.size(); ++i) {
         std::string_view arg = args[i];
-        if (arg == "--video") {
-            options.video = true;
+        if (arg == "--video" || arg == "--zip") {
+            (arg == "--video" ? options.video : options.zip) = true;
             continue;
         }
         if (arg == "-o") arg = "--output";
         const auto equals = arg.find('=');
         const std::string_view name = arg.substr(0, equals);
         if (name != "--picture" && name != "--credit" && name != "--credit-file" && name != "--music" &&
-            name != "--output") {
+            name != "--output" && name != "--diz" && name != "--nfo") {
             return UsageError{std::string(args[i]) + ": unknown option of make (see --help)"};
         }
         std::string_view value;
@@ -90,6 +103,8 @@ std::variant<MakeOptions, UsageError> ParseMake(const std::vector<std::string_vi
     if (options.credit && !options.creditFile.empty()) {
         return UsageError{"--credit and --credit-file: give the credit line one way"};
     }
+    if (!options.zip && !options.fileIdFile.empty()) return UsageError{"--diz: only with --zip"};
+    if (!options.zip && !options.groupTextFile.empty()) return UsageError{"--nfo: only with --zip"};
 #if !QVN_VIDEO
     if (options.video) return UsageError{"--video: this kit was built without the FFmpeg libraries"};
 #endif

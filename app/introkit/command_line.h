@@ -21,6 +21,9 @@ struct MakeOptions {
     std::string music;
     std::string output;
     bool video = false;
+    bool zip = false;
+    std::string fileIdFile;     // --diz: empty, FILE_ID.DIZ from the credit line
+    std::string groupTextFile;  // --nfo: empty, none
 };
 
 struct UsageError {

@@ -1,5 +1,6 @@
 #include "app/introkit/inputs.h"
 
+#include <filesystem>
 #include <string_view>
 
 #include "tools/kit/built_in.h"
@@ -89,6 +90,44 @@ void ReadMusic(const std::string& path, ReleaseInputs& inputs, std::vector<std::
     inputs.module = std::move(loaded.module.bytes);
 }
 
+// FILE_ID.DIZ: the file given, or the credit line (once it has passed its checks).
+void ReadFileId(const MakeOptions& options, ReleaseInputs& inputs, std::vector<std::string>& errors) {
+    if (options.fileIdFile.empty()) {
+        if (inputs.credit.empty()) return;
+        release::FileIdResult fileId = release::FileIdFromCredit(inputs.credit);
+        for (const auto& d : fileId.errors) {
+            errors.push_back("--zip: FILE_ID.DIZ from the credit line, column " + std::to_string(d.column) + ": " +
+                             d.message + "; give one with --diz FILE");
+        }
+        inputs.fileId = std::move(fileId.bytes);
+        return;
+    }
+    std::string text;
+    if (!ReadText(options.fileIdFile, text, errors)) return;
+    release::FileIdResult fileId = release::ParseFileId(text);
+    Report(errors, options.fileIdFile, fileId.errors);
+    inputs.fileId = std::move(fileId.bytes);
+}
+
+// The group's file goes in under its own name, the last part of its path.
+void ReadGroupText(const std::string& path, ReleaseInputs& inputs, std::vector<std::string>& errors) {
+    if (path.empty()) return;
+    const std::string name = std::filesystem::path(path).filename().string();
+    if (const std::string why = release::CheckEntryName(name); !why.empty()) {
+        errors.push_back(path + ": the archive cannot hold it as '" + name + "', which " + why);
+        return;
+    }
+    module_file::FileBytes file = module_file::ReadFileBytes(path, release::kMaxGroupTextBytes);
+    if (!file.error.empty()) {
+        errors.push_back("cannot read " + path + ": " + file.error);
+    } else if (file.larger) {
+        errors.push_back(path + ": more than " + std::to_string(release::kMaxGroupTextBytes) +
+                         " bytes, larger than any release's text file");
+    } else {
+        inputs.groupText = release::ArchiveEntry{name, std::move(file.bytes)};
+    }
+}
+
 }  // namespace
 
 InputsResult ReadInputs(const MakeOptions& options) {
@@ -96,6 +135,10 @@ InputsResult ReadInputs(const MakeOptions& options) {
     ReadPicture(options.picture, result.inputs, result.errors);
     ReadCredit(options, result.inputs, result.errors);
     ReadMusic(options.music, result.inputs, result.errors);
+    if (options.zip) {
+        ReadFileId(options, result.inputs, result.errors);
+        ReadGroupText(options.groupTextFile, result.inputs, result.errors);
+    }
     return result;
 }
 

@@ -1,16 +1,23 @@
 // The three inputs of a release, read and checked: each left out is the
-// built-in intro's.
+// built-in intro's. With --zip, the release archive's own two as well.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/introkit/command_line.h"
 #include "tools/kit/kit.h"
+#include "tools/release/archive.h"
 
 namespace introkit {
 
-using ReleaseInputs = kit::Release;
+// The release's three and, with --zip, the archive's own two.
+struct ReleaseInputs : kit::Release {
+    std::vector<std::uint8_t> fileId;   // FILE_ID.DIZ's bytes; with --zip only
+    std::optional<release::ArchiveEntry> groupText;  // --nfo, under its file's name
+};
 
 struct InputsResult {
     ReleaseInputs inputs;

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <span>
@@ -20,6 +21,7 @@
 #include "formats/cp437.h"
 #include "tools/picture/utf8.h"
 #include "tools/module_file/file_bytes.h"
+#include "tools/release/archive.h"
 #include "tools/release/code_image.h"
 #include "tools/release/exe_file.h"
 #include "tools/kit/kit.h"
@@ -34,8 +36,10 @@ constexpr const char* kWebFolder = "web";
 constexpr const char* kPageName = "index.html";
 // The files of the page that makes a release in the browser: the kit in
 // WebAssembly (introkit.js), its wrapper and the page over them.
-constexpr const char* kMakerPageFiles[] = {"introkit.js", "kit.js", "make.html"};
+constexpr const char* kMakerPageFiles[] = {"introkit.js", "kit.js", "make.html", "make.js", "make.css"};
 constexpr const char* kVideoName = "intro.mp4";
+// 8.3 like the EXE it holds, so that a DOS disk or board keeps it as named.
+constexpr const char* kArchiveName = "INTRO.ZIP";
 // Far above any code image.
 constexpr std::size_t kLargestCodeImage = 1024 * 1024;
 
@@ -151,6 +155,23 @@ void WriteWebPage(const fs::path& page, const fs::path& target, std::span<const 
     }
 }
 
+// The time of the run, local as DOS keeps it, for the archive's entries.
+release::DosTime TimeOfTheRun() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (::localtime_r(&now, &local) == nullptr) return release::DosTimeOf(0, 1, 1, 0, 0, 0);
+    return release::DosTimeOf(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
+                              local.tm_sec);
+}
+
+// "INTRO.EXE, FILE_ID.DIZ and QVN96.NFO".
+std::string EntryNames(const ReleaseInputs& inputs) {
+    std::string names = std::string(release::kArchiveExeName) + (inputs.groupText ? ", " : " and ");
+    names += release::kFileIdName;
+    if (inputs.groupText) names += " and " + inputs.groupText->name;
+    return names;
+}
+
 }  // namespace
 
 int RunMake(const MakeOptions& options, const fs::path& program) {
@@ -174,13 +195,20 @@ int RunMake(const MakeOptions& options, const fs::path& program) {
     const ReleaseInputs& inputs = read.inputs;
     const release::ExeResult exe = kit::WriteExe(code.code, inputs);
     if (!exe.error.empty()) return Fail(kExitBadInput, exe.error);
+    release::ArchiveResult archive;
+    if (options.zip) {
+        archive = release::WriteReleaseArchive(exe.exe.bytes, inputs.fileId, inputs.groupText, TimeOfTheRun());
+        if (!archive.error.empty()) return Fail(kExitBadInput, "the release archive: " + archive.error);
+    }
 
     const fs::path exePath = output / kExeName;
     const fs::path webPath = output / kWebFolder;
+    const fs::path archivePath = output / kArchiveName;
     try {
         fs::create_directories(output);
         app_common::WriteWholeFile(exePath, exe.exe.bytes);
         WriteWebPage(kit.files.webPage, webPath, exe.exe.bytes, inputs.credit);
+        if (options.zip) app_common::WriteWholeFile(archivePath, archive.zip);
     } catch (const std::exception& e) {
         return Fail(kExitFailed, e.what());
     }
@@ -188,6 +216,10 @@ int RunMake(const MakeOptions& options, const fs::path& program) {
               << Grouped(exe.exe.memoryBytes) << " bytes (" << Kib(exe.exe.memoryBytes)
               << ") of conventional memory free to start it\n";
     std::cout << webPath.string() << "/: the web page, to be served as static files\n";
+    if (options.zip) {
+        std::cout << archivePath.string() << ": the release archive, " << Grouped(archive.zip.size())
+                  << " bytes: " << EntryNames(inputs) << "\n";
+    }
     if (!options.video) return kExitDone;
 
     // The video shows what the EXE carries: the file just written, read back.

@@ -1,7 +1,8 @@
 // introkit make in the dos build: the built-in inputs give the build's own
 // INTRO.EXE and page, an installed kit (no build tree, no npm) makes the
-// same files, and the releases that the DOSBox and browser tests run are
-// made: the example, and a module of the format's 50 patterns.
+// same files, the release archive holds what was made, and the releases that
+// the DOSBox and browser tests run are made: the example, and a module of
+// the format's 50 patterns.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include "formats/hsc_layout.h"
 #include "tests/support/files.h"
 #include "tests/support/process.h"
+#include "tests/support/zip_reader.h"
 
 namespace {
 
@@ -48,7 +50,7 @@ std::map<std::string, std::string> Files(const fs::path& folder) {
 // wrapper, and the page over them).
 std::map<std::string, std::string> PlayerPage() {
     std::map<std::string, std::string> files = Files(QVN_BINARY_DIR "/web");
-    for (const char* name : {"introkit.js", "kit.js", "make.html"}) files.erase(name);
+    for (const char* name : {"introkit.js", "kit.js", "make.html", "make.js", "make.css"}) files.erase(name);
     return files;
 }
 
@@ -94,6 +96,66 @@ TEST(KitMake, TheExampleIsMade) {
               }()));
     EXPECT_TRUE(ReadFile(out / "INTRO.EXE") == ReadFile(out / "web/INTRO.EXE"));
     EXPECT_FALSE(ReadFile(out / "INTRO.EXE") == ReadFile(QVN_BINARY_DIR "/dos/INTRO.EXE"));
+}
+
+void WriteText(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+TEST(KitMake, TheReleaseArchiveHoldsTheExeTheDescriptionAndTheGroupsFile) {
+    ScratchDir dir("kit_zip");
+    const std::string nfo = "QVN96 \xDB\xDB\xB0 greets\r\n";
+    fs::create_directories(dir.Path() / "notes");
+    WriteText(dir.Path() / "notes/QVN96.NFO", nfo);
+    std::vector<std::string> args = ExampleInputs();
+    args.insert(args.end(), {"-o", dir / "out", "--zip", "--nfo", dir / "notes/QVN96.NFO"});
+    const test_support::Result r = Make(kIntrokit, args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("INTRO.ZIP: the release archive"), std::string::npos) << r.out;
+    const auto entries = test_support::ReadZip(dir.Path() / "out/INTRO.ZIP");
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].name, "INTRO.EXE");
+    EXPECT_TRUE(entries[0].data == ReadFile(dir.Path() / "out/INTRO.EXE")) << "the EXE the make wrote beside it";
+    EXPECT_EQ(entries[1].name, "FILE_ID.DIZ");
+    EXPECT_EQ(entries[1].data, "Released by Nimbus, greetings to everyone at\r\nthe Summer Gathering, 1996\r\n");
+    EXPECT_EQ(entries[2].name, "QVN96.NFO") << "its own name, not its path";
+    EXPECT_EQ(entries[2].data, nfo);
+
+    // A description of the group's own, in UTF-8, goes in as code page 437.
+    WriteText(dir.Path() / "file_id.txt", "QVN96 \u2588\u2593 intro\nby Quorvane\n");
+    const test_support::Result given =
+        Make(kIntrokit, {"-o", dir / "given", "--zip", "--diz", dir / "file_id.txt"});
+    ASSERT_EQ(given.status, 0) << given.err;
+    const auto described = test_support::ReadZip(dir.Path() / "given/INTRO.ZIP");
+    ASSERT_EQ(described.size(), 2u);
+    EXPECT_EQ(described[1].data, "QVN96 \xDB\xB2 intro\r\nby Quorvane\r\n");
+}
+
+TEST(KitMake, ABadDescriptionOrGroupFileWritesNothing) {
+    ScratchDir dir("kit_zip_refused");
+    WriteText(dir.Path() / "long.diz", "fine\n" + std::string(46, 'x') + "\n");
+    WriteText(dir.Path() / "release notes.txt", "greets\n");
+    fs::create_directories(dir.Path() / "notes");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string says;
+    };
+    const Case cases[] = {
+        {{"--zip", "--diz", dir / "long.diz"}, 1, dir / "long.diz" + ":2:46: the line is 46 characters"},
+        {{"--zip", "--nfo", dir / "release notes.txt"}, 1, "as 'release notes.txt', which has character U+0020"},
+        {{"--zip", "--nfo", dir / "notes/.."}, 1, "as '..', which names a folder"},
+        {{"--zip", "--nfo", dir / "missing.nfo"}, 1, "cannot read " + dir / "missing.nfo"},
+        {{"--nfo", dir / "release notes.txt"}, 2, "--nfo: only with --zip"},
+        {{"--diz", dir / "long.diz"}, 2, "--diz: only with --zip"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(test_support::CommandLine(c.args));
+        std::vector<std::string> args = {"-o", dir / "out"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const test_support::Result r = Make(kIntrokit, args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(dir.Path() / "out")) << "nothing written";
+    }
 }
 
 // 50 patterns, the format's most, in 59,188 bytes (a trailing byte too), so

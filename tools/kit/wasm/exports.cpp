@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,8 +17,10 @@
 #include "tools/kit/kit.h"
 #include "tools/kit/wasm/embedded.h"
 #include "tools/picture/utf8.h"
+#include "tools/release/archive.h"
 #include "tools/release/code_image.h"
 #include "tools/release/credit.h"
+#include "tools/release/file_id.h"
 
 namespace {
 
@@ -28,6 +31,9 @@ std::vector<std::uint8_t> made;
 constexpr const char* kPicture = "picture";
 constexpr const char* kCredit = "credit";
 constexpr const char* kMusic = "music";
+// The release archive's own inputs.
+constexpr const char* kFileId = "diz";
+constexpr const char* kArchive = "archive";
 
 // The name the page shows for the built-in music: the score it is built
 // from (assets/music.score).
@@ -172,6 +178,52 @@ const char* kit_make(const char* picture, int pictureSize, const char* credit, i
         }
     }
     return Answer("{\"memoryBytes\":" + std::to_string(memoryBytes) + ",\"findings\":" + findings.Json() + "}");
+}
+
+// The release archive of an EXE: FILE_ID.DIZ from the text `diz` (size
+// negative: none) or else made from the credit line (size negative: the
+// built-in one), and the group's file `nfo` under its name (size negative:
+// none); every entry dated as given (local time). The ZIP is the bytes made,
+// none when there are findings. {"findings":[...]}
+const char* kit_archive(const std::uint8_t* exe, std::size_t exeSize, const char* credit, int creditSize,
+                        const char* diz, int dizSize, const char* nfoName, std::size_t nfoNameSize,
+                        const std::uint8_t* nfo, int nfoSize, int year, int month, int day, int hour, int minute,
+                        int second) {
+    made.clear();
+    Findings findings;
+    release::FileIdResult fileId;
+    if (dizSize >= 0) {
+        fileId = release::ParseFileId(Text(diz, static_cast<std::size_t>(dizSize)));
+        findings.Add(kFileId, fileId.errors);
+    } else {
+        std::vector<std::uint8_t> line = kit::BuiltInRelease().credit;
+        if (creditSize >= 0) {
+            release::CreditResult parsed = release::ParseCredit(Text(credit, static_cast<std::size_t>(creditSize)));
+            findings.Add(kCredit, parsed.errors);
+            line = std::move(parsed.bytes);
+        }
+        if (findings.Empty()) {
+            fileId = release::FileIdFromCredit(line);
+            for (const auto& d : fileId.errors) {
+                findings.Add(kCredit, d.row, d.column, "FILE_ID.DIZ from the credit line: " + d.message);
+            }
+        }
+    }
+    std::optional<release::ArchiveEntry> groupText;
+    if (nfoSize >= 0) {
+        groupText = release::ArchiveEntry{std::string(Text(nfoName, nfoNameSize)),
+                                          {nfo, nfo + static_cast<std::size_t>(nfoSize)}};
+    }
+    if (findings.Empty()) {
+        release::ArchiveResult archive = release::WriteReleaseArchive(
+            {exe, exeSize}, fileId.bytes, groupText, release::DosTimeOf(year, month, day, hour, minute, second));
+        if (archive.error.empty()) {
+            made = std::move(archive.zip);
+        } else {
+            findings.Add(kArchive, 0, 0, archive.error);
+        }
+    }
+    return Answer("{\"findings\":" + findings.Json() + "}");
 }
 
 // The code page 437 8 x 16 glyphs the simulated VGA draws, 16 bytes a
