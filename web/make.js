@@ -56,6 +56,8 @@
   const nfoFile = $("nfo-file");
   const noNfoButton = $("no-nfo");
   const nfoName = $("nfo-name");
+  const archiveBox = $("archive");
+  const archiveFaults = $("archive-faults");
   const cursor = document.createElement("div");
   cursor.className = "cursor";
   editor.append(cursor);
@@ -456,6 +458,11 @@
         noNfoButton.disabled = chosen === null;
       }, (error) => fail("The nfo file could not be read: " + error.message));
     });
+    for (const control of [dizText, nfoFile, noNfoButton]) {
+      control.addEventListener(control === dizText ? "input" : control === nfoFile ? "change" : "click", () => {
+        archiveFaults.hidden = true;
+      });
+    }
     noNfoButton.addEventListener("click", () => {
       nfoFile.value = "";
       nfo = null;
@@ -481,9 +488,14 @@
       try {
         archive = kit.archive({ exe, credit: creditField.value, diz, nfo: nfo ?? undefined });
       } catch (error) {
-        fail("The kit could not make intro.zip: " + error.message);
+        // The archive's own faults (FILE_ID.DIZ's, the nfo file's), shown
+        // until either changes.
+        archiveFaults.textContent = "intro.zip not made: " + error.message;
+        archiveFaults.hidden = false;
+        archiveBox.open = true;
         return;
       }
+      archiveFaults.hidden = true;
       save(archive, "intro.zip", "application/zip");
     });
     if (typeof kit.archive !== "function") zipButton.title = "This build's kit makes no release archive yet";

@@ -80,9 +80,10 @@ async function pasteInto(selector, value) {
   await page.keyboard.sendCharacter(value);
 }
 
-// A click on the middle of a cell of the picture editor.
+// A click on the middle of a cell of the picture editor (scrolled to).
 async function clickCell(line, column) {
   const box = await page.$eval("#picture-view", (element) => {
+    element.scrollIntoView({ block: "nearest" });
     const { left, top } = element.getBoundingClientRect();
     return { left, top };
   });
@@ -143,7 +144,7 @@ test("the page loads the kit and shows the built-in inputs at their real size, w
   assert.match(await statusText(page), /^Ready/);
 });
 
-test("the example's picture pasted, credit line typed and score chosen give introkit make's INTRO.EXE and an intro.zip holding it", async (t) => {
+test("the example's picture pasted, credit line typed and score chosen give introkit make's INTRO.EXE", async () => {
   const picture = fs.readFileSync(path.join(kExample, "title_picture.txt"), "utf8").replaceAll("\r\n", "\n");
   const credit = fs.readFileSync(path.join(kExample, "credit_line.txt"), "utf8").split(/\r?\n/)[0];
   await pasteInto("#picture-text", picture);
@@ -162,15 +163,6 @@ test("the example's picture pasted, credit line typed and score chosen give intr
   const exe = await downloadedFile(downloadDir, /^INTRO\.EXE$/);
   assert.ok(exe.equals(fs.readFileSync(kExampleExe)), `INTRO.EXE equals ${kExampleExe}`);
   assert.match(await text("#exe-size"), /^INTRO\.EXE: \d+\.\d KB$/);
-
-  if (await disabled("#download-zip")) {
-    t.skip("the kit of this build makes no release archive: intro.zip not tested");
-    return;
-  }
-  await page.click("#download-zip");
-  const files = unzip(await downloadedFile(downloadDir, /^intro\.zip$/));
-  assert.ok(files.get("INTRO.EXE")?.equals(exe), "INTRO.EXE in intro.zip: " + [...files.keys()]);
-  assert.match(files.get("FILE_ID.DIZ")?.toString("latin1") ?? "", /Nimbus/);
 });
 
 test("Run plays the made intro beside at once: the bars, a key, exit code 0", async () => {
@@ -190,6 +182,41 @@ test("Run plays the made intro beside at once: the bars, a key, exit code 0", as
   await page.keyboard.press("Space");
   assert.equal(await waitForExitCode(page, kEndMs), 0);
   assert.equal(await text("#exit-code"), "exit code 0");
+});
+
+test("intro.zip holds that INTRO.EXE with FILE_ID.DIZ from the credit line, or the visitor's own and an nfo file; a fault of it is shown", async (t) => {
+  if (await disabled("#download-zip")) {
+    t.skip("the kit of this build makes no release archive");
+    return;
+  }
+  await page.click("#download-zip");
+  const files = unzip(await downloadedFile(downloadDir, /^intro\.zip$/));
+  assert.ok(files.get("INTRO.EXE")?.equals(fs.readFileSync(kExampleExe)), "INTRO.EXE in intro.zip: " + [...files.keys()]);
+  assert.match(files.get("FILE_ID.DIZ")?.toString("latin1") ?? "", /Nimbus/);
+
+  // A FILE_ID.DIZ of the visitor's own, and an nfo file chosen.
+  fs.rmSync(path.join(downloadDir, "intro.zip"));
+  await page.click(".archive summary");
+  await page.type("#diz", "NIMBUS INTRO\nfor the Summer Gathering");
+  const nfo = path.join(outDir, "nimbus.nfo");
+  fs.writeFileSync(nfo, "Nimbus: the release notes\r\n");
+  await (await page.$("#nfo-file")).uploadFile(nfo);
+  await waitFor("the nfo file chosen", 5000, async () => (await text("#nfo-name")) === "nimbus.nfo");
+  await page.click("#download-zip");
+  const own = unzip(await downloadedFile(downloadDir, /^intro\.zip$/));
+  assert.match(own.get("FILE_ID.DIZ")?.toString("latin1") ?? "", /^NIMBUS INTRO\r?\nfor the Summer Gathering/);
+  const nfoName = [...own.keys()].find((name) => /\.NFO$/i.test(name));
+  assert.equal(own.get(nfoName)?.toString("latin1"), "Nimbus: the release notes\r\n", [...own.keys()].join(" "));
+  assert.ok(own.get("INTRO.EXE")?.equals(fs.readFileSync(kExampleExe)));
+
+  // A line longer than FILE_ID.DIZ holds: the kit's words for it, no zip.
+  await page.type("#diz", "x".repeat(60));
+  await page.click("#download-zip");
+  const faults = await waitFor("the archive's fault", 5000, () => page.$eval("#archive-faults",
+      (element) => !element.hidden && element.textContent));
+  assert.match(faults, /^intro\.zip not made: .*:2:\d+: .*characters/);
+  await page.click("#no-nfo");
+  assert.equal(await page.$eval("#archive-faults", (element) => element.hidden), true, "cleared by a change");
 });
 
 test("a fault shows at its line and column, marked in the picture, turns Run and Download off; undo mends it", async () => {
