@@ -121,6 +121,7 @@ TEST(FileIdFromCredit, WrapsAtBlanksToLinesOf45) {
         {x45 + "y", x45 + "\r\ny\r\n"},                     // a word longer than a line is cut
         {"ab   " + x45 + "   cd  ", "ab\r\n" + x45 + "\r\ncd\r\n"},  // blanks at the breaks and the end go
         {"  indented", "  indented\r\n"},
+        {"  " + x45, "  " + std::string(43, 'x') + "\r\nxx\r\n"},  // blanks alone make no line
         {std::string(500, 'z'), [] {
              std::string ten;
              for (int i = 0; i < 10; ++i) ten += std::string(45, 'z') + "\r\n";

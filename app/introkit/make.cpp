@@ -159,7 +159,7 @@ void WriteWebPage(const fs::path& page, const fs::path& target, std::span<const 
 release::DosTime TimeOfTheRun() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
-    if (::localtime_r(&now, &local) == nullptr) return release::DosTimeOf(0, 1, 1, 0, 0, 0);
+    if (::localtime_r(&now, &local) == nullptr) return release::DosTimeOf(0, 1, 1, 0, 0, 0);  // DOS's first day
     return release::DosTimeOf(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
                               local.tm_sec);
 }

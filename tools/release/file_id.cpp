@@ -62,15 +62,18 @@ FileIdResult FileIdFromCredit(std::span<const std::uint8_t> credit) {
     std::vector<std::uint8_t>& out = result.bytes;
     std::size_t start = 0;
     for (std::size_t lines = 0; start < credit.size() && lines < kFileIdLines; ++lines) {
-        std::size_t end = credit.size();
+        std::size_t end = credit.size();  // the trailing blanks are gone
         std::size_t next = end;
         if (end - start > kFileIdColumns) {
-            // The last blank that leaves at most a line before it; none: the word is cut.
+            // The last blank that leaves at most a line before it, and the
+            // line's words before the blanks there; no word: the word is cut.
             std::size_t blank = start + kFileIdColumns;
             while (blank > start && credit[blank] != kBlank) --blank;
-            end = next = blank > start ? blank : start + kFileIdColumns;
+            std::size_t words = blank;
+            while (words > start && credit[words - 1] == kBlank) --words;
+            end = words > start ? words : start + kFileIdColumns;
+            next = words > start ? blank : end;
         }
-        while (end > start && credit[end - 1] == kBlank) --end;
         AppendLine(out, credit.subspan(start, end - start));
         for (start = next; start < credit.size() && credit[start] == kBlank;) ++start;
     }
