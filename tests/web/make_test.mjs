@@ -12,7 +12,7 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
 import zlib from "node:zlib";
-import { fileURLToPath } from "node:url";
+import { fileURLToPath, pathToFileURL } from "node:url";
 import {
   serve, startCatchAllProxy, launchChromium, installProbes, describeCanvas, waitFor, pageTestSetup, requestsElsewhere,
   statusText, waitForExitCode, waitForBars, allowDownloads, downloadedFile,
@@ -320,6 +320,15 @@ test("benchmark: an input to its findings shown, and kit.make", async () => {
     times.sort((a, b) => a - b);
     return Math.round(times[2] * 10) / 10;
   }, picture, credit, score);
+});
+
+test("opened from disk, the make page says that it must be served", async () => {
+  const fromDisk = await browser.newPage();
+  await fromDisk.goto(pathToFileURL(path.join(webDir, "make.html")).href, { waitUntil: "load" });
+  assert.equal(await fromDisk.$eval("#make", (element) => element.checkVisibility()), false);
+  assert.match(await fromDisk.$eval("#served-only", (element) => element.checkVisibility() && element.innerText),
+      /must be served[^]*make\.html/);
+  await fromDisk.close();
 });
 
 test("nothing was requested from any address but 127.0.0.1", () => {
