@@ -40,7 +40,7 @@
   const pictureText = $("picture-text");
   const editor = $("editor");
   const place = $("picture-place");
-  const modeWords = $("picture-mode");
+  const modeButton = $("picture-mode");
   const creditField = $("credit");
   const musicFile = $("music-file");
   const builtInMusicButton = $("builtin-music");
@@ -264,14 +264,22 @@
     requestDraw();
   }
 
+  function setOverwrite(on) {
+    overwrite = on;
+    modeButton.setAttribute("aria-pressed", String(on));
+    requestDraw();
+  }
+  modeButton.addEventListener("click", () => {
+    setOverwrite(!overwrite);
+    pictureText.focus({ preventScroll: true });
+  });
+
   // Up and down keep the column in characters; Insert switches the mode.
   pictureText.addEventListener("keydown", (event) => {
     if (event.altKey || event.ctrlKey || event.metaKey) return;
     if (event.key === "Insert") {
       event.preventDefault();
-      overwrite = !overwrite;
-      modeWords.textContent = overwrite ? "overwrite" : "insert";
-      requestDraw();
+      setOverwrite(!overwrite);
       return;
     }
     if (event.key !== "ArrowUp" && event.key !== "ArrowDown") return;

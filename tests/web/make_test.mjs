@@ -224,7 +224,7 @@ test("a fault shows at its line and column, marked in the picture, turns Run and
   await noFaults();
   await page.focus("#picture-text");
   await page.keyboard.press("Insert");
-  assert.equal(await text("#picture-mode"), "overwrite");
+  assert.equal(await page.$eval("#picture-mode", (element) => element.getAttribute("aria-pressed")), "true");
   const cases = [
     { what: "a character off the code page", line: 3, column: 5, typed: "€", where: "picture 3:5", message: /not in code page 437/ },
     { what: "a lit cell in row 24", line: 24, column: 10, typed: "#", where: "picture 24:10", message: /can never be seen/ },
