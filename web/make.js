@@ -498,13 +498,13 @@
       } catch (error) {
         // The archive's own faults (FILE_ID.DIZ's, the nfo file's), shown
         // until either changes.
-        archiveFaults.textContent = "intro.zip not made: " + error.message;
+        archiveFaults.textContent = "INTRO.ZIP not made: " + error.message;
         archiveFaults.hidden = false;
         archiveBox.open = true;
         return;
       }
       archiveFaults.hidden = true;
-      save(archive, "intro.zip", "application/zip");
+      save(archive, "INTRO.ZIP", "application/zip");
     });
     if (typeof kit.archive !== "function") zipButton.title = "This build's kit makes no release archive yet";
     // A start gesture on the player's picture runs the inputs as they are.

@@ -38,8 +38,6 @@ constexpr const char* kPageName = "index.html";
 // WebAssembly (introkit.js), its wrapper and the page over them.
 constexpr const char* kMakerPageFiles[] = {"introkit.js", "kit.js", "make.html", "make.js", "make.css"};
 constexpr const char* kVideoName = "intro.mp4";
-// 8.3 like the EXE it holds, so that a DOS disk or board keeps it as named.
-constexpr const char* kArchiveName = "INTRO.ZIP";
 // Far above any code image.
 constexpr std::size_t kLargestCodeImage = 1024 * 1024;
 
@@ -203,7 +201,7 @@ int RunMake(const MakeOptions& options, const fs::path& program) {
 
     const fs::path exePath = output / kExeName;
     const fs::path webPath = output / kWebFolder;
-    const fs::path archivePath = output / kArchiveName;
+    const fs::path archivePath = output / release::kArchiveName;
     try {
         fs::create_directories(output);
         app_common::WriteWholeFile(exePath, exe.exe.bytes);

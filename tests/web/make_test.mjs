@@ -1,6 +1,6 @@
 // Browser tests of the make page (make.html): headless Chromium, as a
 // visitor at a desktop, pastes the example's picture, types its credit line
-// and chooses its score, downloads INTRO.EXE and intro.zip, runs the intro
+// and chooses its score, downloads INTRO.EXE and INTRO.ZIP, runs the intro
 // beside, and puts faults into the inputs. The downloaded INTRO.EXE must be
 // `introkit make`'s for the same inputs (QVN_KIT_RELEASES_DIR/example, made
 // by the kit's tests). Prints the benchmark: an input to its findings shown,
@@ -59,6 +59,14 @@ after(async () => {
 });
 
 const text = (selector) => page.$eval(selector, (element) => element.textContent);
+// The caret's place under the editor once it names the cell: the editor
+// writes it with its next frame, after the click that moved the caret.
+async function placeShown(line, column) {
+  const prefix = `line ${line}, column ${column}`;
+  await page.waitForFunction((wanted) => document.getElementById("picture-place").textContent.startsWith(wanted),
+      { timeout: 5000 }, prefix).catch(() => {});
+  return text("#picture-place");
+}
 const disabled = (selector) => page.$eval(selector, (element) => element.disabled);
 // The findings shown: where (the input, and its line and column) and what.
 const shownFindings = () => page.$$eval("#findings li", (items) => items.map((item) => {
@@ -184,18 +192,18 @@ test("Run plays the made intro beside at once: the bars, a key, exit code 0", as
   assert.equal(await text("#exit-code"), "exit code 0");
 });
 
-test("intro.zip holds that INTRO.EXE with FILE_ID.DIZ from the credit line, or the visitor's own and an nfo file; a fault of it is shown", async (t) => {
+test("INTRO.ZIP holds that INTRO.EXE with FILE_ID.DIZ from the credit line, or the visitor's own and an nfo file; a fault of it is shown", async (t) => {
   if (await disabled("#download-zip")) {
     t.skip("the kit of this build makes no release archive");
     return;
   }
   await page.click("#download-zip");
-  const files = unzip(await downloadedFile(downloadDir, /^intro\.zip$/));
-  assert.ok(files.get("INTRO.EXE")?.equals(fs.readFileSync(kExampleExe)), "INTRO.EXE in intro.zip: " + [...files.keys()]);
+  const files = unzip(await downloadedFile(downloadDir, /^INTRO\.ZIP$/));
+  assert.ok(files.get("INTRO.EXE")?.equals(fs.readFileSync(kExampleExe)), "INTRO.EXE in INTRO.ZIP: " + [...files.keys()]);
   assert.match(files.get("FILE_ID.DIZ")?.toString("latin1") ?? "", /Nimbus/);
 
   // A FILE_ID.DIZ of the visitor's own, and an nfo file chosen.
-  fs.rmSync(path.join(downloadDir, "intro.zip"));
+  fs.rmSync(path.join(downloadDir, "INTRO.ZIP"));
   await page.click(".archive summary");
   await page.type("#diz", "NIMBUS INTRO\nfor the Summer Gathering");
   const nfo = path.join(outDir, "nimbus.nfo");
@@ -203,7 +211,7 @@ test("intro.zip holds that INTRO.EXE with FILE_ID.DIZ from the credit line, or t
   await (await page.$("#nfo-file")).uploadFile(nfo);
   await waitFor("the nfo file chosen", 5000, async () => (await text("#nfo-name")) === "nimbus.nfo");
   await page.click("#download-zip");
-  const own = unzip(await downloadedFile(downloadDir, /^intro\.zip$/));
+  const own = unzip(await downloadedFile(downloadDir, /^INTRO\.ZIP$/));
   assert.match(own.get("FILE_ID.DIZ")?.toString("latin1") ?? "", /^NIMBUS INTRO\r?\nfor the Summer Gathering/);
   const nfoName = [...own.keys()].find((name) => /\.NFO$/i.test(name));
   assert.equal(own.get(nfoName)?.toString("latin1"), "Nimbus: the release notes\r\n", [...own.keys()].join(" "));
@@ -214,7 +222,7 @@ test("intro.zip holds that INTRO.EXE with FILE_ID.DIZ from the credit line, or t
   await page.click("#download-zip");
   const faults = await waitFor("the archive's fault", 5000, () => page.$eval("#archive-faults",
       (element) => !element.hidden && element.textContent));
-  assert.match(faults, /^intro\.zip not made: .*:2:\d+: .*characters/);
+  assert.match(faults, /^INTRO\.ZIP not made: .*:2:\d+: .*characters/);
   await page.click("#no-nfo");
   assert.equal(await page.$eval("#archive-faults", (element) => element.hidden), true, "cleared by a change");
 });
@@ -236,7 +244,7 @@ test("a fault shows at its line and column, marked in the picture, turns Run and
       await page.keyboard.press("End");
     } else {
       await clickCell(line, column);
-      assert.equal(await text("#picture-place"), `line ${line}, column ${column}`, what);
+      assert.equal(await placeShown(line, column), `line ${line}, column ${column}`, what);
     }
     await page.keyboard.type(typed);
     const found = await waitForFindings(`the finding of ${what}`);
@@ -250,7 +258,7 @@ test("a fault shows at its line and column, marked in the picture, turns Run and
       assert.ok(await redDots(line, column) > 50, what + ": the cell marked");
       // The finding's place takes the caret there, where the message shows.
       await page.click("#findings .where");
-      assert.match(await text("#picture-place"), new RegExp(`^line ${line}, column ${column}: `), what);
+      assert.match(await placeShown(line, column), new RegExp(`^line ${line}, column ${column}: `), what);
       assert.match(await text("#picture-place"), message, what + ": the finding at the caret");
     }
     await page.keyboard.down("ControlLeft");

@@ -18,6 +18,9 @@ namespace release {
 
 inline constexpr std::string_view kArchiveExeName = "INTRO.EXE";
 inline constexpr std::string_view kFileIdName = "FILE_ID.DIZ";
+// The archive itself: 8.3 like the EXE it holds, so that a DOS disk or a
+// board keeps it as named (the make page saves it under the same name).
+inline constexpr std::string_view kArchiveName = "INTRO.ZIP";
 // Far above any release's text file.
 inline constexpr std::size_t kMaxGroupTextBytes = 1024 * 1024;
 
