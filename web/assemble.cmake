@@ -35,6 +35,7 @@ configure_file(${SOURCE_DIR}/index.html ${GENERATED_DIR}/index.html @ONLY)
 
 copy_into(${OUTPUT_DIR}
     ${GENERATED_DIR}/index.html ${SOURCE_DIR}/intro.js ${SOURCE_DIR}/intro.css ${SOURCE_DIR}/emulator_sleep.js
+    ${SOURCE_DIR}/emulator_picture.js
     ${INTRO_EXE} ${GENERATED_DIR}/dosbox.conf ${EXIT_CODE_BATCH})
 # The emulator: its script, the DOSBox build compiled to WebAssembly and its
 # loader, and the package's licence beside them.
