@@ -55,12 +55,14 @@ export async function launchChromium(executablePath, proxyPort) {
 //  - every frame the page draws, on a canvas of its own or on one it has
 //    handed to a worker (an OffscreenCanvas): its time, a hash of its pixels
 //    and how many are not black (while `hashing`, which a benchmark turns off
-//    to measure the page alone);
+//    to measure the page alone); and, hashing or not, how many frames have
+//    been drawn (drawnFrames(), a promise);
 //  - an analyser beside every audio node connected to the output, for the
 //    sound's level.
 export function installProbes() {
   const frames = [];
   let hashing = true;
+  let drawnHere = 0;  // on the page's own canvases
   // A frame's figures from its pixels as 32-bit words. Self-contained: workers get it as its source.
   function frameFigures(words) {
     let hash = 2166136261;
@@ -74,6 +76,7 @@ export function installProbes() {
 
   const put = CanvasRenderingContext2D.prototype.putImageData;
   CanvasRenderingContext2D.prototype.putImageData = function (image, ...rest) {
+    drawnHere++;
     if (!hashing) return put.call(this, image, ...rest);
     frames.push({ time: performance.now(),
       ...frameFigures(new Uint32Array(image.data.buffer, image.data.byteOffset, image.data.length / 4)) });
@@ -85,12 +88,15 @@ export function installProbes() {
   // notes the time it gets them.
   function workerProbe(frameFigures) {
     let hashing = true;
+    let drawn = 0;
     self.addEventListener("message", (event) => {
       if (event.data?.name === "qvn-probe-hashing") hashing = event.data.hashing;
+      if (event.data?.name === "qvn-probe-count") self.postMessage({ name: "qvn-probe-drawn", id: event.data.id, drawn });
     });
     const put = OffscreenCanvasRenderingContext2D.prototype.putImageData;
     OffscreenCanvasRenderingContext2D.prototype.putImageData = function (...args) {
       const result = put.apply(this, args);
+      drawn++;
       if (hashing) {
         const { width, height } = this.canvas;
         const words = new Uint32Array(this.getImageData(0, 0, width, height).data.buffer);
@@ -99,17 +105,24 @@ export function installProbes() {
       return result;
     };
   }
-  const workers = [];
+  const workers = [];  // the page's workers, with what each has drawn
+  let countId = 0;
   const PageWorker = window.Worker;
   window.Worker = class extends PageWorker {
     constructor(url, options) {
       const source = `(${workerProbe})(${frameFigures});\nimportScripts(${JSON.stringify(String(url))});\n`;
       super(URL.createObjectURL(new Blob([source], { type: "text/javascript" })), options);
-      workers.push(this);
+      const worker = { thread: this, drawn: 0, counted: new Map() };
+      workers.push(worker);
       this.addEventListener("message", (event) => {
-        if (event.data?.name !== "qvn-probe-frame") return;
-        const { hash, lit, pixels } = event.data;
-        frames.push({ time: performance.now(), hash, lit, pixels });
+        const data = event.data;
+        if (data?.name === "qvn-probe-frame") {
+          frames.push({ time: performance.now(), hash: data.hash, lit: data.lit, pixels: data.pixels });
+        } else if (data?.name === "qvn-probe-drawn") {
+          worker.drawn = data.drawn;
+          worker.counted.get(data.id)?.();
+          worker.counted.delete(data.id);
+        }
       });
       this.postMessage({ name: "qvn-probe-hashing", hashing });
     }
@@ -134,7 +147,18 @@ export function installProbes() {
     },
     set hashing(on) {
       hashing = on;
-      for (const worker of workers) worker.postMessage({ name: "qvn-probe-hashing", hashing: on });
+      for (const worker of workers) worker.thread.postMessage({ name: "qvn-probe-hashing", hashing: on });
+    },
+    // A worker that has ended does not answer (it is waited for a second)
+    // and keeps the count it gave last.
+    async drawnFrames() {
+      const id = ++countId;
+      await Promise.all(workers.map((worker) => new Promise((resolve) => {
+        worker.counted.set(id, resolve);
+        worker.thread.postMessage({ name: "qvn-probe-count", id });
+        setTimeout(resolve, 1000);
+      })));
+      return workers.reduce((sum, worker) => sum + worker.drawn, drawnHere);
     },
     soundPeak() {
       let peak = 0;
