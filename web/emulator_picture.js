@@ -30,7 +30,8 @@
     let words = null;      // the same as 32-bit words
     let changedTop = 0;    // the rows changed since the last drawing: [changedTop, changedBottom)
     let changedBottom = 0;
-    let drawRequested = false;
+    let drawRequested = false;  // an animation frame is asked for
+    let idleFrames = 0;    // animation frames in a row with nothing new to draw
     let drawn = false;
     // This frame's changed lines as the emulator hands them over: first row,
     // address and length in bytes of each run of rows, or null for a frame
@@ -42,6 +43,7 @@
       canvas = event.data.canvas;
       context = canvas.getContext("2d", { alpha: false });
     });
+    const kIdleFramesKept = 30;  // then the worker stops asking for animation frames
     const nextFrame = typeof self.requestAnimationFrame === "function" ?
       (callback) => self.requestAnimationFrame(callback) : (callback) => setTimeout(callback, 16);
 
@@ -73,9 +75,19 @@
       changedBottom = Math.max(changedBottom, first + rows);
     }
 
+    // Drawn at the worker's animation frames, the next one asked for at once
+    // while frames come: asked for anew only at the end of each emulator
+    // frame, the request came too late for the display's next refresh at
+    // about one refresh in five under load (which showed the frame before
+    // again).
     function draw() {
-      drawRequested = false;
-      if (changedTop >= changedBottom) return;
+      if (changedTop >= changedBottom) {
+        drawRequested = ++idleFrames < kIdleFramesKept;
+        if (drawRequested) nextFrame(draw);
+        return;
+      }
+      idleFrames = 0;
+      nextFrame(draw);
       context.putImageData(image, 0, 0, 0, changedTop, image.width, changedBottom - changedTop);
       changedTop = image.height;
       changedBottom = 0;
