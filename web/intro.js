@@ -137,8 +137,8 @@
     document.documentElement.style.setProperty("--aspect", String(ratio));
   }
 
-  // A new canvas for a run's worker to draw on (the last run's keeps its
-  // worker's), in the old one's place.
+  // A new canvas for a run's worker to draw on, in the old one's place (a
+  // canvas is handed to one worker only).
   function newPicture(attempt) {
     const canvas = picture.cloneNode(false);
     picture.replaceWith(canvas);
