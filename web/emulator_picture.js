@@ -135,15 +135,20 @@
         runs = null;
       },
     };
-    const instantiate = WebAssembly.instantiate;
-    WebAssembly.instantiate = function (module, imports, ...rest) {
-      for (const space of Object.values(imports ?? {})) {
-        for (const [key, value] of Object.entries(space)) {
-          if (typeof value === "function" && Object.hasOwn(handOver, value.name)) space[key] = handOver[value.name](value);
+    // The page hands the worker the compiled module (instantiate); without
+    // it the emulator fetches and compiles it itself (instantiateStreaming).
+    for (const method of ["instantiate", "instantiateStreaming"]) {
+      const original = WebAssembly[method];
+      if (typeof original !== "function") continue;
+      WebAssembly[method] = function (source, imports, ...rest) {
+        for (const space of Object.values(imports ?? {})) {
+          for (const [key, value] of Object.entries(space)) {
+            if (typeof value === "function" && Object.hasOwn(handOver, value.name)) space[key] = handOver[value.name](value);
+          }
         }
-      }
-      return instantiate.call(this, module, imports, ...rest);
-    };
+        return original.call(this, source, imports, ...rest);
+      };
+    }
   }
 
   let next = null;  // the canvas and handlers for the next worker
