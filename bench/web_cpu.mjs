@@ -3,11 +3,11 @@
 // native DOSBox and the simulated PC's `intro` window, both on an Xvfb
 // display of their own with SDL's dummy sound device. Each share is the
 // user and system time read from /proc over the same stretch of the bars,
-// as a percentage of one core; for the page then also the frames it draws
-// over a few seconds more (with the test probes' hashing on, which costs
-// time of its own): how many a second, how many repeat the frame before (a
-// frame the intro dropped shows the bars' previous phase again) and how many
-// are dark.
+// as a percentage of one core; for the page also how many frames it drew a
+// second meanwhile, and then, over a few seconds more with the test probes'
+// hashing on (which costs time of its own, in the emulator's worker), how
+// many of the frames drawn repeat the frame before (a frame the intro dropped
+// shows the bars' previous phase again) and how many are dark.
 //
 //   node bench/web_cpu.mjs [--build-dos DIR] [--seconds S] [--cycles N,...]
 //                          [--also PAGE_DIR] [--runs R]
@@ -134,7 +134,11 @@ async function measurePage(dir) {
     await sleep(kSettleMs);
     // The page alone first, without the test probe's hashing of each frame.
     await page.evaluate(() => { window.__qvnProbes.hashing = false; });
+    const drawnBefore = await page.evaluate(() => window.__qvnProbes.drawnFrames());
+    const drawnFrom = await page.evaluate(() => performance.now());
     const { share, parts } = await measure(browser.process().pid);
+    const drawnUntil = await page.evaluate(() => performance.now());
+    const drawn = await page.evaluate(() => window.__qvnProbes.drawnFrames()) - drawnBefore;
     await page.evaluate(() => { window.__qvnProbes.hashing = true; });
     const from = await page.evaluate(() => performance.now());
     await sleep(kFrameCheckMs);
@@ -143,7 +147,8 @@ async function measurePage(dir) {
         .filter((frame) => frame.time >= from && frame.time < to), from, to);
     const repeats = frames.filter((frame, i) => i > 0 && frame.hash === frames[i - 1].hash).length;
     const dark = frames.filter((frame) => frame.lit < frame.pixels * 0.01).length;
-    return { share, parts, frames: frames.length, repeats, dark, windowSeconds: (to - from) / 1000 };
+    return { share, parts, drawnPerSecond: (1000 * drawn) / (drawnUntil - drawnFrom),
+      frames: frames.length, repeats, dark, windowSeconds: (to - from) / 1000 };
   } finally {
     await browser.close();
     site.server.close();
@@ -195,9 +200,8 @@ try {
   await sleep(500);
   console.log(`share of one core over ${seconds} s of the raster bars (${os.cpus().length} cores here):`);
   const showPage = (label, page) => {
-    const perSecond = page.frames / page.windowSeconds;
-    console.log(`  ${label}: ${pct(page.share)}` +
-        `   then ${perSecond.toFixed(1)} frames drawn a second, ${page.repeats} repeated, ${page.dark} dark`);
+    console.log(`  ${label}: ${pct(page.share)}   ${page.drawnPerSecond.toFixed(1)} frames drawn a second;` +
+        ` then of ${page.frames} in ${page.windowSeconds.toFixed(1)} s ${page.repeats} repeated, ${page.dark} dark`);
     const parts = Object.entries(page.parts).filter(([, share]) => share >= 0.5)
         .sort(([, a], [, b]) => b - a).map(([part, share]) => `${part} ${share.toFixed(1)}`);
     console.log(`    by part, % of a core (the worker is the emulator's thread, in the renderer): ${parts.join(", ")}`);

@@ -35,6 +35,7 @@ configure_file(${SOURCE_DIR}/index.html ${GENERATED_DIR}/index.html @ONLY)
 
 copy_into(${OUTPUT_DIR}
     ${GENERATED_DIR}/index.html ${SOURCE_DIR}/intro.js ${SOURCE_DIR}/intro.css ${SOURCE_DIR}/emulator_sleep.js
+    ${SOURCE_DIR}/emulator_picture.js
     ${INTRO_EXE} ${GENERATED_DIR}/dosbox.conf ${EXIT_CODE_BATCH})
 # The kit in WebAssembly and its wrapper, where the build made it, and the
 # make page over them (and none of them left from a build that did).

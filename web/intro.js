@@ -61,11 +61,9 @@
   const playerElement = $("player");
   const screen = $("screen");
   // The picture: a canvas of the emulator's frame size, which the browser
-  // enlarges to its box pixel for pixel (intro.css). Enlarging it here on a
-  // larger canvas cost a copy of each frame and, without a GPU, smooth
-  // scaling in the compositor at every refresh.
-  const picture = $("picture");
-  const pictureContext = picture.getContext("2d", { alpha: false });
+  // enlarges to its box pixel for pixel (intro.css). The emulator's worker
+  // draws on it (emulator_picture.js), each run on a new one.
+  let picture = $("picture");
   const startButton = $("start");
   const startWords = $("start-words");
   const againButton = $("again");
@@ -94,11 +92,8 @@
 
   let run = null;          // the run in progress: { ci } once the emulator runs; or null
   let state = "waiting";   // waiting (for the start gesture), starting, running, ended, failed
-  let frameImage = null;   // ImageData of the emulator's frame size
-  let frameWords = null;   // its pixels as 32-bit words
-  let pendingFrame = null; // the emulator's latest frame (RGB bytes), not drawn yet
-  let drawRequested = false;
-  let shownFrames = 0;     // frames drawn in this page, for the screenshot's name
+  let frameSize = { width: picture.width, height: picture.height };
+  let screenshots = 0;     // taken in this page, for the screenshot's name
   let exitCode = null;
   let loaded = false;      // the files of drive C: are here
   let failure = "";        // why the run failed, for the status line
@@ -152,70 +147,27 @@
   }
 
   function updateAspect() {
-    const ratio = aspectBox.checked ? 4 / 3 : picture.width / picture.height;
+    const ratio = aspectBox.checked ? 4 / 3 : frameSize.width / frameSize.height;
     document.documentElement.style.setProperty("--aspect", String(ratio));
   }
 
-  function resizeFrame(width, height) {
-    picture.width = width;
-    picture.height = height;
-    frameImage = pictureContext.createImageData(width, height);
-    frameWords = new Uint32Array(frameImage.data.buffer);
-    updateAspect();
-  }
-
-  // The emulator hands over its whole frame as RGB (or RGBA) bytes, often
-  // faster than the display shows frames: only the latest one is drawn, at
-  // the display's next refresh. Its frame size is read here rather than from
-  // its size event, which can come before the page has subscribed to it.
-  function onFrame(ci, rgb, rgba) {
-    const width = ci.width();
-    const height = ci.height();
-    if (width === 0 || height === 0) return;
-    pendingFrame = { width, height, rgb, rgba };
-    if (!drawRequested) {
-      drawRequested = true;
-      requestAnimationFrame(drawFrame);
-    }
-  }
-
-  function drawFrame() {
-    drawRequested = false;
-    const next = pendingFrame;
-    pendingFrame = null;
-    if (next === null) return;
-    const { width, height, rgb, rgba } = next;
-    if (frameImage === null || frameImage.width !== width || frameImage.height !== height) {
-      resizeFrame(width, height);
-    }
-    if (rgba !== null && rgba.length === frameImage.data.length) {
-      frameImage.data.set(rgba);
-    } else if (rgb !== null && rgb.length === frameWords.length * 3) {
-      rgbToWords(rgb, frameWords);
-    } else {
-      return;
-    }
-    pictureContext.putImageData(frameImage, 0, 0);
-    if (shownFrames++ === 0) screenshotButton.disabled = false;
-  }
-
-  // RGB bytes into opaque pixel words (little-endian: red in the low byte,
-  // alpha in the high one). Four pixels are three whole words of RGB, read
-  // as such where the bytes are aligned for it.
-  function rgbToWords(rgb, words) {
-    const aligned = rgb.byteOffset % 4 === 0;
-    const whole = aligned ? words.length & ~3 : 0;
-    const source = aligned ? new Uint32Array(rgb.buffer, rgb.byteOffset, whole * 3 / 4) : null;
-    for (let from = 0, to = 0; to < whole; from += 3, to += 4) {
-      const a = source[from], b = source[from + 1], c = source[from + 2];
-      words[to] = 0xff000000 | a;
-      words[to + 1] = 0xff000000 | a >>> 24 | b << 8;
-      words[to + 2] = 0xff000000 | b >>> 16 | c << 16;
-      words[to + 3] = 0xff000000 | c >>> 8;
-    }
-    for (let from = whole * 3, to = whole; to < words.length; from += 3, to++) {
-      words[to] = 0xff000000 | rgb[from + 2] << 16 | rgb[from + 1] << 8 | rgb[from];
-    }
+  // A new canvas for a run's worker to draw on, in the old one's place (a
+  // canvas is handed to one worker only).
+  function newPicture(attempt) {
+    const canvas = picture.cloneNode(false);
+    picture.replaceWith(canvas);
+    picture = canvas;
+    screenshotButton.disabled = true;
+    emulatorPicture.drawNextWorkerOn(canvas, {
+      onSize(width, height) {
+        if (run !== attempt) return;
+        frameSize = { width, height };
+        updateAspect();
+      },
+      onFirstFrame() {
+        if (run === attempt) screenshotButton.disabled = false;
+      },
+    });
   }
 
   // Sound: the emulator's audio worklet is connected to the output through
@@ -299,8 +251,10 @@
     try {
       const [exitCodeBatch, config] = await filesReady;
       if (program === undefined) program = await getProgram();
-      // The emulator runs in a worker of its own and plays its sound through
-      // an audio worklet, made here within the click or key that started it.
+      newPicture(attempt);
+      // The emulator runs in a worker of its own, which draws the picture on
+      // the new canvas, and plays its sound through an audio worklet, made
+      // here within the click or key that started it.
       // It takes the bytes over (transfers them to its worker): each run
       // gets copies.
       const ci = await emulators.dosboxWorker([
@@ -316,7 +270,6 @@
       run.ci = ci;
       let output = "";
       const events = ci.events();
-      events.onFrame((rgb, rgba) => onFrame(ci, rgb, rgba));
       events.onStdout((text) => {
         output += text;
         const match = kExitLine.exec(output);
@@ -401,12 +354,12 @@
   }
 
   function saveScreenshot() {
-    if (frameImage === null) return;
+    if (screenshotButton.disabled) return;
     picture.toBlob((blob) => {
       if (blob === null) return;
       const link = document.createElement("a");
       link.href = URL.createObjectURL(blob);
-      link.download = "qvn96-" + String(shownFrames).padStart(6, "0") + ".png";
+      link.download = "qvn96-" + String(++screenshots).padStart(6, "0") + ".png";
       document.body.append(link);
       link.click();
       link.remove();

@@ -1,7 +1,7 @@
 # The web page, assembled into ${CMAKE_BINARY_DIR}/web/ by the target web_page:
 #   index.html                       from web/, with the credit line and the
 #                                    emulator's version filled in
-#   intro.js intro.css emulator_sleep.js  from web/
+#   intro.js intro.css emulator_sleep.js emulator_picture.js  from web/
 #   INTRO.EXE                        the DOS build's program
 #   dosbox.conf                      filled in from tools/dosbox/intro.conf.in
 #   EXITCODE.BAT                     prints INTRO.EXE's exit code for the page

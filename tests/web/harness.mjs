@@ -53,25 +53,80 @@ export async function launchChromium(executablePath, proxyPort) {
 }
 
 // Put into the page before its scripts run, without changing what it does:
-//  - every frame the page draws: its time, a hash of its pixels and how many
-//    are not black (while `hashing`, which a benchmark turns off to measure
-//    the page alone);
+//  - every frame the page draws, on a canvas of its own or on one it has
+//    handed to a worker (an OffscreenCanvas): its time, a hash of its pixels
+//    and how many are not black (while `hashing`, which a benchmark turns off
+//    to measure the page alone); and, hashing or not, how many frames have
+//    been drawn (drawnFrames(), a promise);
 //  - an analyser beside every audio node connected to the output, for the
 //    sound's level.
 export function installProbes() {
   const frames = [];
-  const put = CanvasRenderingContext2D.prototype.putImageData;
-  CanvasRenderingContext2D.prototype.putImageData = function (image, ...rest) {
-    if (!probes.hashing) return put.call(this, image, ...rest);
-    const words = new Uint32Array(image.data.buffer, image.data.byteOffset, image.data.length / 4);
+  let hashing = true;
+  let drawnHere = 0;  // on the page's own canvases
+  // A frame's figures from its pixels as 32-bit words. Self-contained: workers get it as its source.
+  function frameFigures(words) {
     let hash = 2166136261;
     let lit = 0;
     for (let i = 0; i < words.length; i++) {
       hash = Math.imul(hash ^ words[i], 16777619) >>> 0;
       if ((words[i] & 0xffffff) !== 0) lit++;
     }
-    frames.push({ time: performance.now(), hash, lit, pixels: words.length });
+    return { hash, lit, pixels: words.length };
+  }
+
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function (image, ...rest) {
+    drawnHere++;
+    if (!hashing) return put.call(this, image, ...rest);
+    frames.push({ time: performance.now(),
+      ...frameFigures(new Uint32Array(image.data.buffer, image.data.byteOffset, image.data.length / 4)) });
     return put.call(this, image, ...rest);
+  };
+
+  // In a worker, before its own scripts: the figures of the whole canvas
+  // after each drawing (which may be of a part), posted to the page, which
+  // notes the time it gets them.
+  function workerProbe(frameFigures) {
+    let hashing = true;
+    let drawn = 0;
+    self.addEventListener("message", (event) => {
+      if (event.data?.name === "qvn-probe-hashing") hashing = event.data.hashing;
+      if (event.data?.name === "qvn-probe-count") self.postMessage({ name: "qvn-probe-drawn", id: event.data.id, drawn });
+    });
+    const put = OffscreenCanvasRenderingContext2D.prototype.putImageData;
+    OffscreenCanvasRenderingContext2D.prototype.putImageData = function (...args) {
+      const result = put.apply(this, args);
+      drawn++;
+      if (hashing) {
+        const { width, height } = this.canvas;
+        const words = new Uint32Array(this.getImageData(0, 0, width, height).data.buffer);
+        self.postMessage({ name: "qvn-probe-frame", ...frameFigures(words) });
+      }
+      return result;
+    };
+  }
+  const workers = [];  // the page's workers, with what each has drawn
+  let countId = 0;
+  const PageWorker = window.Worker;
+  window.Worker = class extends PageWorker {
+    constructor(url, options) {
+      const source = `(${workerProbe})(${frameFigures});\nimportScripts(${JSON.stringify(String(url))});\n`;
+      super(URL.createObjectURL(new Blob([source], { type: "text/javascript" })), options);
+      const worker = { thread: this, drawn: 0, counted: new Map() };
+      workers.push(worker);
+      this.addEventListener("message", (event) => {
+        const data = event.data;
+        if (data?.name === "qvn-probe-frame") {
+          frames.push({ time: performance.now(), hash: data.hash, lit: data.lit, pixels: data.pixels });
+        } else if (data?.name === "qvn-probe-drawn") {
+          worker.drawn = data.drawn;
+          worker.counted.get(data.id)?.();
+          worker.counted.delete(data.id);
+        }
+      });
+      this.postMessage({ name: "qvn-probe-hashing", hashing });
+    }
   };
 
   const analysers = [];
@@ -88,7 +143,24 @@ export function installProbes() {
 
   const probes = {
     frames,
-    hashing: true,
+    get hashing() {
+      return hashing;
+    },
+    set hashing(on) {
+      hashing = on;
+      for (const worker of workers) worker.thread.postMessage({ name: "qvn-probe-hashing", hashing: on });
+    },
+    // A worker that has ended does not answer (it is waited for a second)
+    // and keeps the count it gave last.
+    async drawnFrames() {
+      const id = ++countId;
+      await Promise.all(workers.map((worker) => new Promise((resolve) => {
+        worker.counted.set(id, resolve);
+        worker.thread.postMessage({ name: "qvn-probe-count", id });
+        setTimeout(resolve, 1000);
+      })));
+      return workers.reduce((sum, worker) => sum + worker.drawn, drawnHere);
+    },
     soundPeak() {
       let peak = 0;
       for (const analyser of analysers) {
@@ -131,9 +203,14 @@ export function describeCanvas(page) {
   return page.evaluate(`(${describeCanvasInPage})(${cellsWithLineColours})`);
 }
 
+// The picture is read through a copy, which works as well for a canvas
+// handed to a worker.
 function describeCanvasInPage(cellsWithLineColours) {
-  const canvas = document.getElementById("picture");
-  const { width, height, data } = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height);
+  const picture = document.getElementById("picture");
+  const canvas = new OffscreenCanvas(picture.width, picture.height);
+  const context = canvas.getContext("2d", { willReadFrequently: true });
+  context.drawImage(picture, 0, 0);
+  const { width, height, data } = context.getImageData(0, 0, canvas.width, canvas.height);
   const words = new Uint32Array(data.buffer);
   let lit = 0;
   const dominant = { red: 0, green: 0, blue: 0 };
