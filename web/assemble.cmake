@@ -31,6 +31,12 @@ file(READ ${EMULATORS_DIR}/package.json emulators_package)
 string(JSON emulators_version GET "${emulators_package}" version)
 html_text(CREDIT_LINE "${CREDIT_LINE}")
 html_text(EMULATORS_VERSION "${emulators_version}")
+# The player's markup, which web/intro.js runs, written into both pages that
+# carry it: its picture with the start card, and its status and controls.
+file(READ ${SOURCE_DIR}/player_stage.html PLAYER_STAGE)
+file(READ ${SOURCE_DIR}/player_controls.html PLAYER_CONTROLS)
+string(REGEX REPLACE "\n$" "" PLAYER_STAGE "${PLAYER_STAGE}")
+string(REGEX REPLACE "\n$" "" PLAYER_CONTROLS "${PLAYER_CONTROLS}")
 configure_file(${SOURCE_DIR}/index.html ${GENERATED_DIR}/index.html @ONLY)
 
 copy_into(${OUTPUT_DIR}
