@@ -9,12 +9,12 @@ constexpr std::string_view kUsage = R"(usage: introkit make [--picture FILE] [--
        introkit preview INTRO.EXE [OPTION...] [-- WORD...]
        introkit --help | --version
 
-Makes a release intro from a title picture, a credit line and a module:
-INTRO.EXE for DOS, the web page that runs it, a video of it and the release
-archive. No compiler is needed: INTRO.EXE is the intro's code, built once,
-followed by the new data, packed.
+Makes a release intro from a title picture, a credit line and a module.
+It writes INTRO.EXE for DOS, the web page that runs it, a video of it and
+the release archive. No compiler is needed: INTRO.EXE is the intro's code,
+built once, followed by the new data, packed.
 
-make
+make:
   --picture FILE       the title picture: UTF-8 text of 25 lines of at most 80
                        characters (a shorter line ends in blanks), each a code
                        page 437 character, as assets/title_picture.txt; every
@@ -44,7 +44,7 @@ make
   anything is written: each fault is reported at its FILE:LINE:COLUMN (a
   module's at its byte offset), and then nothing is written.
 
-preview
+preview:
   Runs the release that INTRO.EXE carries (its bytes, read back) on the
   simulated PC, as `intro --release INTRO.EXE OPTION...` does: in a window
   with sound or headless, with --record, --video, --snapshot and every other
