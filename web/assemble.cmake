@@ -31,13 +31,25 @@ file(READ ${EMULATORS_DIR}/package.json emulators_package)
 string(JSON emulators_version GET "${emulators_package}" version)
 html_text(CREDIT_LINE "${CREDIT_LINE}")
 html_text(EMULATORS_VERSION "${emulators_version}")
-# The player's markup, which web/intro.js runs, written into both pages that
-# carry it: its picture with the start card, and its status and controls.
-file(READ ${SOURCE_DIR}/player_stage.html PLAYER_STAGE)
-file(READ ${SOURCE_DIR}/player_controls.html PLAYER_CONTROLS)
-string(REGEX REPLACE "\n$" "" PLAYER_STAGE "${PLAYER_STAGE}")
-string(REGEX REPLACE "\n$" "" PLAYER_CONTROLS "${PLAYER_CONTROLS}")
-configure_file(${SOURCE_DIR}/index.html ${GENERATED_DIR}/index.html @ONLY)
+# What both pages carry, written once in a file of its own each: the
+# player's markup, which web/intro.js runs (its picture with the start card,
+# its status and controls), the emulator's licence note and the words shown
+# when a page is opened from disk.
+function(fragment variable file)
+  file(READ ${SOURCE_DIR}/${file} text)
+  string(CONFIGURE "${text}" text @ONLY)
+  string(REGEX REPLACE "\n$" "" text "${text}")
+  set(${variable} "${text}" PARENT_SCOPE)
+endfunction()
+fragment(PLAYER_STAGE player_stage.html)
+fragment(PLAYER_CONTROLS player_controls.html)
+fragment(EMULATOR_LICENCE emulator_licence.html)
+# A page from web/ with the fragments written in; PAGE_FILE is its own name.
+function(configure_page PAGE_FILE)
+  fragment(SERVED_ONLY served_only.html)
+  configure_file(${SOURCE_DIR}/${PAGE_FILE} ${GENERATED_DIR}/${PAGE_FILE} @ONLY)
+endfunction()
+configure_page(index.html)
 
 copy_into(${OUTPUT_DIR}
     ${GENERATED_DIR}/index.html ${SOURCE_DIR}/intro.js ${SOURCE_DIR}/intro.css ${SOURCE_DIR}/emulator_sleep.js
@@ -47,7 +59,7 @@ copy_into(${OUTPUT_DIR}
 # make page over them (and none of them left from a build that did).
 set(make_page_files introkit.js kit.js make.html make.js make.css)
 if(KIT_WASM_JS)
-  configure_file(${SOURCE_DIR}/make.html ${GENERATED_DIR}/make.html @ONLY)
+  configure_page(make.html)
   copy_into(${OUTPUT_DIR} ${KIT_WASM_JS} ${SOURCE_DIR}/kit.js
       ${GENERATED_DIR}/make.html ${SOURCE_DIR}/make.js ${SOURCE_DIR}/make.css)
 else()

@@ -1,8 +1,9 @@
 # The web page, assembled into ${CMAKE_BINARY_DIR}/web/ by the target web_page:
 #   index.html                       from web/, with the credit line, the
-#                                    emulator's version and the player's markup
-#                                    (player_stage.html, player_controls.html)
-#                                    filled in
+#                                    emulator's version and what both pages
+#                                    carry (player_stage.html,
+#                                    player_controls.html, emulator_licence.html,
+#                                    served_only.html) filled in
 #   intro.js intro.css emulator_sleep.js emulator_picture.js  from web/
 #   INTRO.EXE                        the DOS build's program
 #   dosbox.conf                      filled in from tools/dosbox/intro.conf.in
@@ -13,7 +14,7 @@
 #                                    its wrapper from web/, where emscripten is
 #                                    installed; and with them
 #   make.html make.js make.css       the make page, from web/ (the emulator's
-#                                    version and the player's markup filled in)
+#                                    version and the same parts filled in)
 # The emulator comes from web/node_modules (npm ci in web/, run by
 # tools/setup.sh).
 set(QVN_WEB_SOURCE_DIR ${PROJECT_SOURCE_DIR}/web)
