@@ -26,7 +26,7 @@ import os from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import {
-  serve, startCatchAllProxy, launchChromium, installProbes, describeCanvas, waitFor, chromiumOrSkip, kBarCells,
+  startBrowser, newTestPage, describeCanvas, waitFor, chromiumOrSkip, kBarCells,
 } from "../tests/web/harness.mjs";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..");
@@ -120,13 +120,10 @@ function pageWithCycles(work, cycles) {
 }
 
 async function measurePage(dir) {
-  const site = await serve(dir);
-  const proxy = await startCatchAllProxy();
-  const browser = await launchChromium(chromiumOrSkip(), proxy.port);
+  const session = await startBrowser(chromiumOrSkip(), dir);
+  const { site, browser } = session;
   try {
-    const page = await browser.newPage();
-    await page.setViewport({ width: 1200, height: 760 });
-    await page.evaluateOnNewDocument(installProbes);
+    const page = await newTestPage(browser, { width: 1200, height: 760 }, []);
     await page.goto(site.url, { waitUntil: "load" });
     await waitFor("the ready line", 10000, () => page.$eval("#status", (e) => /^Ready/.test(e.textContent)));
     await page.click("#start");
@@ -150,9 +147,7 @@ async function measurePage(dir) {
     return { share, parts, drawnPerSecond: (1000 * drawn) / (drawnUntil - drawnFrom),
       frames: frames.length, repeats, dark, windowSeconds: (to - from) / 1000 };
   } finally {
-    await browser.close();
-    site.server.close();
-    proxy.server.close();
+    await session.close();
   }
 }
 

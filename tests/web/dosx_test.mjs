@@ -8,7 +8,7 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
 import {
-  serve, startCatchAllProxy, launchChromium, chromiumOrSkip, requestsElsewhere, cellsWithLineColours, kBarCells,
+  startBrowser, chromiumOrSkip, requestsElsewhere, cellsWithLineColours, kBarCells,
 } from "./harness.mjs";
 import { frameLines, differingLines, simulatedBarCycle, kBarCycleFrames } from "./frames.mjs";
 
@@ -31,23 +31,20 @@ const kFadeFramesSeen = 20;       // of the 41 steps that darken the DOS screen'
 const kDosLightGrey = 0xaaaaaa;
 const kRunMs = 60000;             // start to the exit code line, at most (about 10 s)
 
-let site, proxy, browser, cycle;
+let session, site, proxy, browser, cycle;
 const requests = [];
 const figures = {};
 
 before(async () => {
   const simulation = simulatedBarCycle(hostIntro, path.join(outDir, "sim"));
-  site = await serve(dosxDir);
-  proxy = await startCatchAllProxy();
-  browser = await launchChromium(chromium, proxy.port);
+  session = await startBrowser(chromium, dosxDir);
+  ({ site, proxy, browser } = session);
   cycle = await simulation;
 });
 
 after(async () => {
   console.log("figures:", JSON.stringify(figures));
-  await browser?.close();
-  site?.server.close();
-  proxy?.server.close();
+  await session?.close();
 });
 
 // Runs in the page: DOSBox-X with the configuration CONF, INTRO.EXE and

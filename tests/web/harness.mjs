@@ -11,7 +11,9 @@ import { fileURLToPath } from "node:url";
 const kSourceDir = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "../..");
 const requireFromWeb = createRequire(path.join(kSourceDir, "web/package.json"));
 
-export { serve } from "../../web/serve.mjs";
+import { serve } from "../../web/serve.mjs";
+
+export { serve };
 
 export function loadPuppeteer() {
   return requireFromWeb("puppeteer-core");
@@ -50,6 +52,33 @@ export async function launchChromium(executablePath, proxyPort) {
   // Chromium's sandbox refuses to run as root.
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
   return puppeteer.launch({ executablePath, headless: true, args });
+}
+
+// The page's folder served on 127.0.0.1 and Chromium behind the catch-all
+// proxy; close() ends all three.
+export async function startBrowser(chromium, webDir) {
+  const site = await serve(webDir);
+  const proxy = await startCatchAllProxy();
+  const browser = await launchChromium(chromium, proxy.port);
+  return {
+    site, proxy, browser,
+    async close() {
+      await browser.close();
+      site.server.close();
+      proxy.server.close();
+    },
+  };
+}
+
+// A new tab as a visitor's: `viewport`, the probes in place, every request
+// it and its workers make pushed onto `requests`, its errors printed.
+export async function newTestPage(browser, viewport, requests) {
+  const page = await browser.newPage();
+  await page.setViewport(viewport);
+  await page.evaluateOnNewDocument(installProbes);
+  page.on("request", (request) => requests.push(request.url()));
+  page.on("pageerror", (error) => console.log("page error:", error.message));
+  return page;
 }
 
 // Put into the page before its scripts run, without changing what it does:

@@ -14,7 +14,7 @@ import path from "node:path";
 import zlib from "node:zlib";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import {
-  serve, startCatchAllProxy, launchChromium, installProbes, describeCanvas, waitFor, pageTestSetup, requestsElsewhere,
+  startBrowser, newTestPage, describeCanvas, waitFor, pageTestSetup, requestsElsewhere,
   statusText, waitForExitCode, waitForBars, allowDownloads, downloadedFile,
 } from "./harness.mjs";
 
@@ -32,30 +32,23 @@ const kEndMs = 25000;
 const kViewport = { width: 1560, height: 1000 };
 const kCell = { width: 9, height: 16 };
 
-let site, proxy, browser, page;
+let session, site, proxy, browser, page;
 const requests = [];
 const figures = {};
 const downloadDir = path.join(outDir, "make_downloads");
 
 before(async () => {
-  site = await serve(webDir);
-  proxy = await startCatchAllProxy();
-  browser = await launchChromium(chromium, proxy.port);
-  page = await browser.newPage();
-  await page.setViewport(kViewport);
-  await page.evaluateOnNewDocument(installProbes);
+  session = await startBrowser(chromium, webDir);
+  ({ site, proxy, browser } = session);
+  page = await newTestPage(browser, kViewport, requests);
   fs.rmSync(downloadDir, { recursive: true, force: true });
   await allowDownloads(browser, downloadDir);
-  page.on("request", (request) => requests.push(request.url()));
-  page.on("pageerror", (error) => console.log("page error:", error.message));
 });
 
 after(async () => {
   fs.writeFileSync(path.join(outDir, "make_figures.json"), JSON.stringify(figures, null, 2) + "\n");
   console.log("benchmark:", JSON.stringify(figures));
-  await browser?.close();
-  site?.server.close();
-  proxy?.server.close();
+  await session?.close();
 });
 
 const text = (selector) => page.$eval(selector, (element) => element.textContent);

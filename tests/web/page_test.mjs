@@ -10,7 +10,7 @@ import assert from "node:assert/strict";
 import fs from "node:fs";
 import path from "node:path";
 import {
-  serve, startCatchAllProxy, launchChromium, installProbes, describeCanvas, waitFor,
+  startBrowser, newTestPage, describeCanvas, waitFor,
   pageTestSetup, requestsElsewhere, cellsWithLineColours, kBarCells, statusText as pageStatus, waitForExitCode as pageExitCode,
   waitForBars as pageBars, allowDownloads, downloadedFile,
 } from "./harness.mjs";
@@ -27,22 +27,17 @@ const kMinLitShare = Number(process.env.QVN_WEB_MIN_LIT_SHARE ?? 0.05);
 // The credit line the page shows: the release's (the kit writes it in).
 const kCreditLine = process.env.QVN_WEB_CREDIT_LINE ?? "Coded by Quorvane (c) QVN96";
 
-let site, proxy, browser, page, cdp;
+let session, site, proxy, browser, page, cdp;
 const requests = [];      // every request the page and its workers made
 const transfer = new Map();  // request id -> { url, bytes }
 const figures = {};
 
 before(async () => {
-  site = await serve(webDir);
-  proxy = await startCatchAllProxy();
-  browser = await launchChromium(chromium, proxy.port);
-  page = await browser.newPage();
-  await page.setViewport(kViewport);
-  await page.evaluateOnNewDocument(installProbes);
+  session = await startBrowser(chromium, webDir);
+  ({ site, proxy, browser } = session);
+  page = await newTestPage(browser, kViewport, requests);
   fs.rmSync(downloadDir, { recursive: true, force: true });
   await allowDownloads(browser, downloadDir);
-  page.on("request", (request) => requests.push(request.url()));
-  page.on("pageerror", (error) => console.log("page error:", error.message));
   cdp = await page.createCDPSession();
   await cdp.send("Network.enable");
   cdp.on("Network.requestWillBeSent", (event) => {
@@ -57,9 +52,7 @@ before(async () => {
 after(async () => {
   fs.writeFileSync(path.join(outDir, "figures.json"), JSON.stringify(figures, null, 2) + "\n");
   console.log("figures:", JSON.stringify(figures));
-  await browser?.close();
-  site?.server.close();
-  proxy?.server.close();
+  await session?.close();
 });
 
 const statusText = () => pageStatus(page);

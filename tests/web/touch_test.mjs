@@ -10,7 +10,7 @@ import os from "node:os";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 import {
-  serve, startCatchAllProxy, launchChromium, installProbes, waitFor, pageTestSetup,
+  serve, startBrowser, newTestPage, waitFor, pageTestSetup,
   requestsElsewhere, statusText, waitForExitCode, waitForBars,
 } from "./harness.mjs";
 
@@ -21,28 +21,21 @@ const kEndMs = 25000;
 const kPhone = { width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 3 };
 const kPhoneOnItsSide = { ...kPhone, width: 844, height: 390 };
 
-let site, proxy, browser;
+let session, site, proxy, browser;
 const requests = [];
 const embeddingOrigins = [];  // the sites on 127.0.0.1 that embed the page
 
 before(async () => {
-  site = await serve(webDir);
-  proxy = await startCatchAllProxy();
-  browser = await launchChromium(chromium, proxy.port);
+  session = await startBrowser(chromium, webDir);
+  ({ site, proxy, browser } = session);
 });
 
 after(async () => {
-  await browser?.close();
-  site?.server.close();
-  proxy?.server.close();
+  await session?.close();
 });
 
 async function openPage(viewport, address = site.url) {
-  const page = await browser.newPage();
-  await page.setViewport(viewport);
-  await page.evaluateOnNewDocument(installProbes);
-  page.on("request", (request) => requests.push(request.url()));
-  page.on("pageerror", (error) => console.log("page error:", error.message));
+  const page = await newTestPage(browser, viewport, requests);
   await page.goto(address, { waitUntil: "load" });
   return page;
 }
