@@ -27,6 +27,8 @@
 #include "sim/machine.h"
 #include "sim/opl2/opl2.h"
 
+#include "turns.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -135,20 +137,10 @@ int main(int argc, char** argv) {
     std::printf("  %-9s %14s %14s %23s\n", "", "", "", "run / synthesis");
     std::printf("  %-9s %14s %14s %12s %10s\n", "core", "synthesis", "--record run", "best", "median");
     for (const auto& [name, which] : {std::pair{"accurate", sim::Opl2::Core::Nuked}, std::pair{"fast", sim::Opl2::Core::Fast}}) {
-        // Taken in turns, so that a change in the host's speed meets both;
-        // the ratio of the best of each, and the median of each turn's.
-        double synthesis = 1e9, record = 1e9;
-        std::vector<double> ratios;
-        for (int i = 0; i < runs; ++i) {
-            const double s = Synthesis(capture, which);
-            const double r = Record(which, dir);
-            synthesis = std::min(synthesis, s);
-            record = std::min(record, r);
-            ratios.push_back(r / s);
-        }
-        std::sort(ratios.begin(), ratios.end());
-        std::printf("  %-9s %13.1fx %13.1fx %12.2f %10.2f  (at most 1.15)\n", name, seconds / synthesis,
-                    seconds / record, record / synthesis, ratios[ratios.size() / 2]);
+        const bench::TurnTimes t =
+            bench::InTurns(runs, [&] { return Synthesis(capture, which); }, [&] { return Record(which, dir); });
+        std::printf("  %-9s %13.1fx %13.1fx %12.2f %10.2f  (at most 1.15)\n", name, seconds / t.baseline,
+                    seconds / t.measured, t.measured / t.baseline, t.medianRatio);
     }
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);

@@ -24,6 +24,8 @@
 #include "app/hsctool/playback.h"
 #include "sim/opl2/opl2.h"
 
+#include "turns.h"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -115,20 +117,10 @@ int main(int argc, char** argv) {
     std::printf("  %-9s %14s %14s %23s\n", "", "", "", "render / synthesis");
     std::printf("  %-9s %14s %14s %12s %10s\n", "core", "synthesis", "render", "best", "median");
     for (const auto& [name, which] : {std::pair{"nuked", sim::Opl2::Core::Nuked}, std::pair{"fast", sim::Opl2::Core::Fast}}) {
-        // Taken in turns, so that a change in the host's speed meets both;
-        // the ratio of the best of each, and the median of each turn's.
-        double synthesis = 1e9, render = 1e9;
-        std::vector<double> ratios;
-        for (int i = 0; i < runs; ++i) {
-            const double s = Synthesis(steps, which);
-            const double r = Render(module, seconds, name, out);
-            synthesis = std::min(synthesis, s);
-            render = std::min(render, r);
-            ratios.push_back(r / s);
-        }
-        std::sort(ratios.begin(), ratios.end());
-        std::printf("  %-9s %13.1fx %13.1fx %12.3f %10.3f  (goal: at most 1.05)\n", name, seconds / synthesis,
-                    seconds / render, render / synthesis, ratios[ratios.size() / 2]);
+        const bench::TurnTimes t = bench::InTurns(
+            runs, [&] { return Synthesis(steps, which); }, [&] { return Render(module, seconds, name, out); });
+        std::printf("  %-9s %13.1fx %13.1fx %12.3f %10.3f  (goal: at most 1.05)\n", name, seconds / t.baseline,
+                    seconds / t.measured, t.measured / t.baseline, t.medianRatio);
     }
     std::error_code ignored;
     std::filesystem::remove(out, ignored);
