@@ -6,6 +6,7 @@
 #include <span>
 #include <string_view>
 
+#include "app/common/option_value.h"
 #include "app/hsctool/render_format.h"  // the rates
 #include "formats/hsc_layout.h"
 
@@ -304,16 +305,12 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& args
                 error = name + ": unknown option";
                 return std::nullopt;
             }
-            std::string value;
-            if (equals != std::string::npos) {
-                value = arg.substr(equals + 1);
-            } else if (i + 1 < args.size()) {
-                value = args[++i];
-            } else {
+            const std::optional<std::string_view> value = app_common::OptionValue(args, i, equals);
+            if (!value) {
                 error = name + ": needs a value";
                 return std::nullopt;
             }
-            if (const auto bad = SetOption(line, option->name, value)) {
+            if (const auto bad = SetOption(line, option->name, std::string(*value))) {
                 error = name + ": " + *bad;
                 return std::nullopt;
             }

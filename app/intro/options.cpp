@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 
+#include "app/common/option_value.h"
 #include "app/common/output_file.h"
 #include "app/intro/key_names.h"
 
@@ -314,13 +315,9 @@ std::variant<Options, UsageError> ParseOptions(const std::vector<std::string_vie
         }
         std::string_view value;
         if (rule->second.takesValue) {
-            if (equals != std::string_view::npos) {
-                value = arg.substr(equals + 1);
-            } else if (i + 1 < args.size()) {
-                value = args[++i];
-            } else {
-                return UsageError{std::string(name) + ": missing value"};
-            }
+            const std::optional<std::string_view> given = app_common::OptionValue(args, i, equals);
+            if (!given) return UsageError{std::string(name) + ": missing value"};
+            value = *given;
         } else if (equals != std::string_view::npos) {
             return UsageError{std::string(name) + ": takes no value"};
         }

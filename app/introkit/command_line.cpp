@@ -1,5 +1,7 @@
 #include "app/introkit/command_line.h"
 
+#include "app/common/option_value.h"
+
 namespace introkit {
 namespace {
 
@@ -84,14 +86,9 @@ std::variant<MakeOptions, UsageError> ParseMake(const std::vector<std::string_vi
             name != "--output" && name != "--diz" && name != "--nfo") {
             return UsageError{std::string(args[i]) + ": unknown option of make (see --help)"};
         }
-        std::string_view value;
-        if (equals != std::string_view::npos) {
-            value = arg.substr(equals + 1);
-        } else if (i + 1 < args.size()) {
-            value = args[++i];
-        } else {
-            return UsageError{std::string(name) + ": missing value"};
-        }
+        const std::optional<std::string_view> given = app_common::OptionValue(args, i, equals);
+        if (!given) return UsageError{std::string(name) + ": missing value"};
+        const std::string_view value = *given;
         // The credit line may be blank or start with a dash; it is checked as text.
         if (name == "--credit") {
             options.credit = std::string(value);
