@@ -18,7 +18,6 @@
 #include "app/intro/intro_command.h"
 #include "app/introkit/inputs.h"
 #include "app/introkit/kit_files.h"
-#include "formats/cp437.h"
 #include "tools/picture/utf8.h"
 #include "tools/module_file/file_bytes.h"
 #include "tools/release/archive.h"
@@ -89,12 +88,11 @@ constexpr std::string_view kCreditClose = "</p>";
 // A code page 437 line as HTML text in UTF-8.
 std::string HtmlText(std::span<const std::uint8_t> line) {
     std::string html;
-    for (const std::uint8_t byte : line) {
-        const char32_t c = formats::cp437::kUnicode[byte];
-        if (c == U'&') html += "&amp;";
-        else if (c == U'<') html += "&lt;";
-        else if (c == U'>') html += "&gt;";
-        else html += picture::EncodeUtf8(c);
+    for (const char c : picture::Cp437ToUtf8(line)) {
+        if (c == '&') html += "&amp;";
+        else if (c == '<') html += "&lt;";
+        else if (c == '>') html += "&gt;";
+        else html += c;
     }
     return html;
 }

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "formats/cp437.h"
+
 namespace picture {
 
 namespace {
@@ -65,6 +67,12 @@ std::string EncodeUtf8(char32_t c) {
         out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
         out += static_cast<char>(0x80 | (c & 0x3F));
     }
+    return out;
+}
+
+std::string Cp437ToUtf8(std::span<const std::uint8_t> text) {
+    std::string out;
+    for (const std::uint8_t code : text) out += EncodeUtf8(formats::cp437::kUnicode[code]);
     return out;
 }
 

@@ -1,6 +1,8 @@
 // UTF-8 to code points and back, for the picture's text form.
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -10,5 +12,8 @@ namespace picture {
 std::u32string DecodeUtf8(std::string_view text);
 
 std::string EncodeUtf8(char32_t c);
+
+// Code page 437 text (each byte the character the console shows) as UTF-8.
+std::string Cp437ToUtf8(std::span<const std::uint8_t> text);
 
 }  // namespace picture

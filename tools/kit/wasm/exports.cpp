@@ -90,13 +90,6 @@ const char* Answer(std::string json) {
 
 std::string_view Text(const char* bytes, std::size_t size) { return {bytes, size}; }
 
-// A code page 437 line as UTF-8 text.
-std::string Utf8Of(std::span<const std::uint8_t> line) {
-    std::string text;
-    for (const std::uint8_t code : line) text += picture::EncodeUtf8(formats::cp437::kUnicode[code]);
-    return text;
-}
-
 const release::CodeImage& Code() {
     static const release::CodeImageResult code = release::ReadCodeImage(kit_wasm::CodeImage);
     // The build made it: a fault here is the build's.
@@ -119,7 +112,7 @@ const char* kit_built_in() {
     AppendJsonString(json, Text(reinterpret_cast<const char*>(kit_wasm::TitlePictureText.data()),
                                 kit_wasm::TitlePictureText.size()));
     json += ",\"credit\":";
-    AppendJsonString(json, Utf8Of(kit::BuiltInRelease().credit));
+    AppendJsonString(json, picture::Cp437ToUtf8(kit::BuiltInRelease().credit));
     json += ",\"musicName\":";
     AppendJsonString(json, kBuiltInMusicName);
     return Answer(json + "}");
