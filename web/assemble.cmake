@@ -52,8 +52,8 @@ endfunction()
 configure_page(index.html)
 
 copy_into(${OUTPUT_DIR}
-    ${GENERATED_DIR}/index.html ${SOURCE_DIR}/intro.js ${SOURCE_DIR}/intro.css ${SOURCE_DIR}/emulator_sleep.js
-    ${SOURCE_DIR}/emulator_picture.js
+    ${GENERATED_DIR}/index.html ${SOURCE_DIR}/intro.js ${SOURCE_DIR}/intro.css ${SOURCE_DIR}/emulator_worker.js
+    ${SOURCE_DIR}/emulator_sleep.js ${SOURCE_DIR}/emulator_picture.js
     ${INTRO_EXE} ${GENERATED_DIR}/dosbox.conf ${EXIT_CODE_BATCH})
 # The kit in WebAssembly and its wrapper, where the build made it, and the
 # make page over them (and none of them left from a build that did).

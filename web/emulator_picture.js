@@ -4,13 +4,14 @@
 // the browser composite it from there: about as much processor time as the
 // emulation itself. Here the page's canvas is handed to the worker (as an
 // OffscreenCanvas), and a prelude run in the worker before the emulator's
-// script takes over the emulator's frame hand-over (its imports
-// emsc_start_frame_update, emsc_add_frame_line and emsc_end_frame_update,
-// found by name when the worker instantiates the emulator's WebAssembly
-// module; written for the emulators 8.4.2 package): at the end of each
-// emulator frame the lines that changed go into the picture's pixels, and at
-// the worker's next animation frame the rows changed since are drawn, which
-// the browser composites without the page's thread. No frame reaches the
+// script (emulator_worker.js) takes over the emulator's frame hand-over
+// (its imports emsc_start_frame_update, emsc_add_frame_line and
+// emsc_end_frame_update, found by name when the worker instantiates the
+// emulator's WebAssembly module; written for the emulators 8.4.2 package):
+// at the end of each emulator frame the lines that changed go into the
+// picture's pixels, and at the worker's next animation frame the rows
+// changed since are drawn, which the browser composites without the page's
+// thread. No frame reaches the
 // page any more (the emulator's frame events stay silent).
 //
 //   emulatorPicture.drawNextWorkerOn(canvas, { onSize(width, height), onFirstFrame() })
@@ -153,23 +154,18 @@
 
   let next = null;  // the canvas and handlers for the next worker
 
-  const PageWorker = window.Worker;
-  window.Worker = class extends PageWorker {
-    constructor(url, options) {
-      const source = "(" + workerPrelude + ")();\nimportScripts(" + JSON.stringify(String(url)) + ");\n";
-      super(URL.createObjectURL(new Blob([source], { type: "text/javascript" })), options);
-      const picture = next;
-      next = null;
-      if (picture === null) return;
-      this.addEventListener("message", (event) => {
-        const name = event.data?.name;
-        if (name === "qvn-picture-size") picture.onSize(event.data.width, event.data.height);
-        if (name === "qvn-picture-drawn") picture.onFirstFrame();
-      });
-      const offscreen = picture.canvas.transferControlToOffscreen();
-      this.postMessage({ name: "qvn-picture-canvas", canvas: offscreen }, [offscreen]);
-    }
-  };
+  emulatorWorker.addPrelude(workerPrelude, (worker) => {
+    const picture = next;
+    next = null;
+    if (picture === null) return;
+    worker.addEventListener("message", (event) => {
+      const name = event.data?.name;
+      if (name === "qvn-picture-size") picture.onSize(event.data.width, event.data.height);
+      if (name === "qvn-picture-drawn") picture.onFirstFrame();
+    });
+    const offscreen = picture.canvas.transferControlToOffscreen();
+    worker.postMessage({ name: "qvn-picture-canvas", canvas: offscreen }, [offscreen]);
+  });
 
   window.emulatorPicture = {
     drawNextWorkerOn(canvas, { onSize = () => {}, onFirstFrame = () => {} } = {}) {

@@ -3,10 +3,11 @@
 // is ahead of time it asks again at once, so that a sleep until the next
 // millisecond of emulated time becomes messages sent back and forth as fast
 // as both threads can, which keeps the worker and the page's main thread
-// busy. Here every worker the page starts runs a short prelude first that
-// answers the emulator's sleep message inside the worker itself, after a
-// timer set to the moment the emulator waits for (Module.wakeUpAt, which its
-// sleep sets), or at once when it waits for none.
+// busy. Here every worker the page starts runs a short prelude first
+// (emulator_worker.js) that answers the emulator's sleep message inside the
+// worker itself, after a timer set to the moment the emulator waits for
+// (Module.wakeUpAt, which its sleep sets), or at once when it waits for
+// none.
 (() => {
   "use strict";
 
@@ -25,11 +26,5 @@
     };
   }
 
-  const PageWorker = window.Worker;
-  window.Worker = class extends PageWorker {
-    constructor(url, options) {
-      const source = "(" + workerPrelude + ")();\nimportScripts(" + JSON.stringify(String(url)) + ");\n";
-      super(URL.createObjectURL(new Blob([source], { type: "text/javascript" })), options);
-    }
-  };
+  emulatorWorker.addPrelude(workerPrelude);
 })();

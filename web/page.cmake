@@ -4,7 +4,8 @@
 #                                    carry (player_stage.html,
 #                                    player_controls.html, emulator_licence.html,
 #                                    served_only.html) filled in
-#   intro.js intro.css emulator_sleep.js emulator_picture.js  from web/
+#   intro.js intro.css emulator_worker.js emulator_sleep.js
+#   emulator_picture.js              from web/
 #   INTRO.EXE                        the DOS build's program
 #   dosbox.conf                      filled in from tools/dosbox/intro.conf.in
 #   EXITCODE.BAT                     prints INTRO.EXE's exit code for the page
