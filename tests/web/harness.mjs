@@ -71,13 +71,17 @@ export async function startBrowser(chromium, webDir) {
 }
 
 // A new tab as a visitor's: `viewport`, the probes in place, every request
-// it and its workers make pushed onto `requests`, its errors printed.
-export async function newTestPage(browser, viewport, requests) {
+// it and its workers make pushed onto `requests`, and every error its
+// scripts throw printed and pushed onto `errors`.
+export async function newTestPage(browser, viewport, requests, errors = []) {
   const page = await browser.newPage();
   await page.setViewport(viewport);
   await page.evaluateOnNewDocument(installProbes);
   page.on("request", (request) => requests.push(request.url()));
-  page.on("pageerror", (error) => console.log("page error:", error.message));
+  page.on("pageerror", (error) => {
+    console.log("page error:", error.message);
+    errors.push(error.message);
+  });
   return page;
 }
 

@@ -34,13 +34,14 @@ const kCell = { width: 9, height: 16 };
 
 let session, site, proxy, browser, page;
 const requests = [];
+const pageErrors = [];  // what the pages' scripts threw
 const figures = {};
 const downloadDir = path.join(outDir, "make_downloads");
 
 before(async () => {
   session = await startBrowser(chromium, webDir);
   ({ site, proxy, browser } = session);
-  page = await newTestPage(browser, kViewport, requests);
+  page = await newTestPage(browser, kViewport, requests, pageErrors);
   fs.rmSync(downloadDir, { recursive: true, force: true });
   await allowDownloads(browser, downloadDir);
 });
@@ -336,4 +337,8 @@ test("nothing was requested from any address but 127.0.0.1", () => {
   assert.deepEqual(proxy.seen, []);
   assert.deepEqual(requestsElsewhere(requests, site.url), []);
   assert.ok(requests.some((url) => url.endsWith("/introkit.js")));
+});
+
+test("no script of the page threw an error", () => {
+  assert.deepEqual(pageErrors, []);
 });

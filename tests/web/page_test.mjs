@@ -29,13 +29,14 @@ const kCreditLine = process.env.QVN_WEB_CREDIT_LINE ?? "Coded by Quorvane (c) QV
 
 let session, site, proxy, browser, page, cdp;
 const requests = [];      // every request the page and its workers made
+const pageErrors = [];  // what the pages' scripts threw
 const transfer = new Map();  // request id -> { url, bytes }
 const figures = {};
 
 before(async () => {
   session = await startBrowser(chromium, webDir);
   ({ site, proxy, browser } = session);
-  page = await newTestPage(browser, kViewport, requests);
+  page = await newTestPage(browser, kViewport, requests, pageErrors);
   fs.rmSync(downloadDir, { recursive: true, force: true });
   await allowDownloads(browser, downloadDir);
   cdp = await page.createCDPSession();
@@ -322,4 +323,8 @@ test("nothing was requested from any address but 127.0.0.1", () => {
   for (const { url, bytes } of files) byFile[new URL(url).pathname] ??= bytes;
   figures.transferBytes = Object.values(byFile).reduce((sum, bytes) => sum + bytes, 0);
   figures.transferByFile = byFile;
+});
+
+test("no script of the page threw an error", () => {
+  assert.deepEqual(pageErrors, []);
 });

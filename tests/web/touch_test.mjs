@@ -23,6 +23,7 @@ const kPhoneOnItsSide = { ...kPhone, width: 844, height: 390 };
 
 let session, site, proxy, browser;
 const requests = [];
+const pageErrors = [];  // what the pages' scripts threw
 const embeddingOrigins = [];  // the sites on 127.0.0.1 that embed the page
 
 before(async () => {
@@ -35,7 +36,7 @@ after(async () => {
 });
 
 async function openPage(viewport, address = site.url) {
-  const page = await newTestPage(browser, viewport, requests);
+  const page = await newTestPage(browser, viewport, requests, pageErrors);
   await page.goto(address, { waitUntil: "load" });
   return page;
 }
@@ -131,4 +132,8 @@ test("nothing was requested from any address but 127.0.0.1", () => {
   const own = requests.filter((url) => !url.startsWith("file:") &&
       !embeddingOrigins.some((origin) => url.startsWith(origin + "/")));
   assert.deepEqual(requestsElsewhere(own, site.url), []);
+});
+
+test("no script of the page threw an error", () => {
+  assert.deepEqual(pageErrors, []);
 });
