@@ -7,9 +7,10 @@
 // One player a page. The player page names its program in the markup
 // (data-program on #player: the file it fetches); a page without one, the
 // make page, hands the player its program as bytes through
-// window.qvn96Player: run(bytes) starts a run of them at once, and
+// window.qvn96Player: run(bytes) starts a run of them at once,
 // setProgram(get) sets what a start gesture on the picture runs (get()
-// gives the bytes, or throws an Error that says why there are none).
+// gives the bytes, or throws an Error that says why there are none), and
+// download(blob, name) saves a file as the screenshot is saved.
 //
 // Everything else stays inside this closure: the emulator library puts
 // short global names on the page.
@@ -356,15 +357,19 @@
   function saveScreenshot() {
     if (screenshotButton.disabled) return;
     picture.toBlob((blob) => {
-      if (blob === null) return;
-      const link = document.createElement("a");
-      link.href = URL.createObjectURL(blob);
-      link.download = "qvn96-" + String(++screenshots).padStart(6, "0") + ".png";
-      document.body.append(link);
-      link.click();
-      link.remove();
-      setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+      if (blob !== null) download(blob, "qvn96-" + String(++screenshots).padStart(6, "0") + ".png");
     }, "image/png");
+  }
+
+  // `blob` downloaded as the file `name`.
+  function download(blob, name) {
+    const link = document.createElement("a");
+    link.href = URL.createObjectURL(blob);
+    link.download = name;
+    document.body.append(link);
+    link.click();
+    link.remove();
+    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
   }
 
   screen.addEventListener("keydown", (event) => keyEvent(event, true));
@@ -446,6 +451,7 @@
       setProgram: (get) => {
         getProgram = get;
       },
+      download,
     }),
   });
 })();

@@ -401,13 +401,7 @@
   }
 
   function save(bytes, name, type) {
-    const link = document.createElement("a");
-    link.href = URL.createObjectURL(new Blob([bytes], { type }));
-    link.download = name;
-    document.body.append(link);
-    link.click();
-    link.remove();
-    setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+    window.qvn96Player.download(new Blob([bytes], { type }), name);
   }
 
   function readFile(input) {
