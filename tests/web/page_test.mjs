@@ -20,6 +20,10 @@ const { chromium, webDir, outDir } = pageTestSetup();
 const kStartMs = 20000;   // start gesture to the bars' first frame, at most
 const kEndMs = 25000;     // key to the exit code line, at most (about 7 s)
 const kViewport = { width: 1200, height: 760 };
+// The bars' motion comes round every 255 frames (kPeriod in
+// effects/raster_bars.h) of the VGA's 283220 / 4041 = 70.086 a second
+// (formats/vga_timing.h): 3638 ms.
+const kBarsRoundMs = 255 * 4041 / 283.220;
 // The least share of the picture's pixels that the bars light in a frame:
 // the built-in logo fills rows 2-21; another release's picture (the kit's
 // example) may set its own.
@@ -87,23 +91,41 @@ async function sampleBars() {
   }
 }
 
-// Frames drawn in a window of time: how many, how many different pictures
-// (the bars move every frame) and how many dark ones (a frame the intro
-// missed shows black). The emulator hands frames over in bunches, so a
-// second's count varies by a few around 70 even when none is lost.
+// Frames drawn in a window of time: how many, how many repeat the frame
+// before (the bars move every frame), how many dark ones (a frame the intro
+// missed shows black), and how long the bars' motion takes to come round
+// again in the page's time: the median over the pictures seen more than once
+// of the time between sightings, each divided by the whole number of rounds
+// it spans. The emulator hands frames over in bunches, so a second's count
+// varies by a few even when none is lost.
 function frameFigures(frames, from, to) {
   const inWindow = frames.filter((frame) => frame.time >= from && frame.time < to);
   let longestGapMs = 0;
   for (let i = 1; i < inWindow.length; i++) {
     longestGapMs = Math.max(longestGapMs, inWindow[i].time - inWindow[i - 1].time);
   }
+  const firstSeen = new Map();
+  const rounds = [];
+  for (const frame of inWindow) {
+    const first = firstSeen.get(frame.hash);
+    if (first === undefined) {
+      firstSeen.set(frame.hash, frame.time);
+      continue;
+    }
+    const apart = frame.time - first;
+    const count = Math.round(apart / kBarsRoundMs);
+    if (count > 0) rounds.push(apart / count);
+  }
+  rounds.sort((a, b) => a - b);
   return {
     windowMs: to - from,
     frames: inWindow.length,
     framesPerSecond: Math.round(inWindow.length * 10000 / (to - from)) / 10,
-    distinct: new Set(inWindow.map((frame) => frame.hash)).size,
+    repeats: inWindow.filter((frame, i) => i > 0 && frame.hash === inWindow[i - 1].hash).length,
     dark: inWindow.filter((frame) => frame.lit < frame.pixels * 0.01).length,
     longestGapMs: Math.round(longestGapMs),
+    pictureSeenAgain: rounds.length,
+    barsRoundMs: rounds.length > 0 ? Math.round(rounds[rounds.length >> 1] * 10) / 10 : null,
   };
 }
 
@@ -177,15 +199,18 @@ test("a click starts the intro: the bars light the logo line by line, with sound
   assert.deepEqual(sound.states, ["running"]);
 });
 
-test("the bars keep up: a different picture in every frame drawn, none dark", async () => {
+test("the bars keep up and keep time: every frame drawn a new picture, none dark, the motion round in 255 VGA frames", async () => {
   const from = await page.evaluate(() => performance.now());
-  await new Promise((resolve) => setTimeout(resolve, 3000));
+  await new Promise((resolve) => setTimeout(resolve, 8000));
   const to = await page.evaluate(() => performance.now());
   const bars = frameFigures(await probeFrames(), from, to);
   figures.bars = bars;
   assert.ok(bars.framesPerSecond >= 20, JSON.stringify(bars));
-  assert.equal(bars.distinct, bars.frames, JSON.stringify(bars));
+  assert.equal(bars.repeats, 0, JSON.stringify(bars));
   assert.equal(bars.dark, 0, JSON.stringify(bars));
+  // An emulator that sleeps too long loses time: the bars and the music run slow.
+  assert.ok(bars.pictureSeenAgain >= 10, JSON.stringify(bars));
+  assert.ok(Math.abs(bars.barsRoundMs - kBarsRoundMs) < kBarsRoundMs * 0.02, JSON.stringify(bars));
   assert.match(await statusText(), /^Running/);
 });
 
