@@ -10,14 +10,15 @@
 // shows the bars' previous phase again) and how many are dark.
 //
 //   node bench/web_cpu.mjs [--build-dos DIR] [--seconds S] [--cycles N,...]
-//                          [--also PAGE_DIR] [--runs R]
+//                          [--also PAGE_DIR]... [--runs R]
 //
 // DIR (default build-dos) holds the assembled page (web/) and the
 // simulated PC's intro (app/intro). --cycles runs the page and native
 // DOSBox once for each fixed cycle count given (default: the page's own,
 // from its dosbox.conf), each from a copy of the page whose configuration
-// says so. --also measures another assembled page as it is first (another
-// build's, to compare the two in one run). Each page is measured R times
+// says so. --also, which may be given more than once, measures another
+// assembled page as it is first (another build's, to compare them in one
+// run). Each page is measured R times
 // (default 3), the pages in turn, and the run with the median share shown:
 // the share varies by a fifth from one run to the next with the host's load.
 import { spawn } from "node:child_process";
@@ -50,7 +51,7 @@ if (!fs.existsSync(path.join(webDir, "index.html"))) {
 const pageConf = fs.readFileSync(path.join(webDir, "dosbox.conf"), "utf8");
 const pageCycles = /\ncycles=fixed (\d+)/.exec(pageConf)?.[1];
 const cycleCounts = option("--cycles", pageCycles ?? "").split(",").filter(Boolean);
-const otherPage = option("--also", null);
+const otherPages = args.flatMap((arg, at) => (arg === "--also" && at + 1 < args.length ? [args[at + 1]] : []));
 const runs = Number(option("--runs", "3"));
 
 // User and system time of a process and all its descendants, in seconds:
@@ -202,7 +203,7 @@ try {
     console.log(`    by part, % of a core (the worker is the emulator's thread, in the renderer): ${parts.join(", ")}`);
   };
   const pages = [];
-  if (otherPage !== null) pages.push({ label: `page of ${otherPage}`, dir: path.resolve(otherPage) });
+  for (const other of otherPages) pages.push({ label: `page of ${other}`, dir: path.resolve(other) });
   for (const cycles of cycleCounts) {
     pages.push({ label: `web page, Chromium's processes, cycles ${cycles.padStart(5)}`, cycles,
       dir: cycles === pageCycles ? webDir : pageWithCycles(work, cycles) });
