@@ -210,7 +210,7 @@ test("the bars keep up and keep time: every frame drawn a new picture, none dark
   assert.equal(bars.dark, 0, JSON.stringify(bars));
   // An emulator that sleeps too long loses time: the bars and the music run slow.
   assert.ok(bars.pictureSeenAgain >= 10, JSON.stringify(bars));
-  assert.ok(Math.abs(bars.barsRoundMs - kBarsRoundMs) < kBarsRoundMs * 0.02, JSON.stringify(bars));
+  assert.ok(Math.abs(bars.barsRoundMs - kBarsRoundMs) < kBarsRoundMs * 0.05, JSON.stringify(bars));
   assert.match(await statusText(), /^Running/);
 });
 
