@@ -82,8 +82,10 @@ export function readPng(file) {
   return { width, height, rgb };
 }
 
-// Mode 3 on the simulated VGA: 449 lines of 900 dots at 28.322 MHz a frame;
-// asking at line 200 of frame n gets frame n.
+// Mode 3 on the VGA: 449 lines of 900 dots at 28.322 MHz a frame (70.086
+// frames a second); on the simulated PC asking at line 200 of frame n gets
+// frame n.
+export const kFrameMs = (449 * 900) / 28322;
 const frameSeconds = (frame) => ((449 * frame + 200) * 900) / 28322000;
 export const kBarCycleFrames = 255;  // the bars' motion repeats after 255 frames
 const kFirstCycleFrame = 100;        // 1.4 s: the bars run from frame 65 to the key

@@ -14,16 +14,15 @@ import {
   pageTestSetup, requestsElsewhere, cellsWithLineColours, kBarCells, statusText as pageStatus, waitForExitCode as pageExitCode,
   waitForBars as pageBars, allowDownloads, downloadedFile,
 } from "./harness.mjs";
+import { kBarCycleFrames, kFrameMs } from "./frames.mjs";
 
 const { chromium, webDir, outDir } = pageTestSetup();
 
 const kStartMs = 20000;   // start gesture to the bars' first frame, at most
 const kEndMs = 25000;     // key to the exit code line, at most (about 7 s)
 const kViewport = { width: 1200, height: 760 };
-// The bars' motion comes round every 255 frames (kPeriod in
-// effects/raster_bars.h) of the VGA's 283220 / 4041 = 70.086 a second
-// (formats/vga_timing.h): 3638 ms.
-const kBarsRoundMs = 255 * 4041 / 283.220;
+// The bars' motion comes round every 255 of the VGA's frames: 3638 ms.
+const kBarsRoundMs = kBarCycleFrames * kFrameMs;
 // The least share of the picture's pixels that the bars light in a frame:
 // the built-in logo fills rows 2-21; another release's picture (the kit's
 // example) may set its own.
