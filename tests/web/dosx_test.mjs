@@ -142,16 +142,27 @@ async function runInDosboxX(conf, keyAfter, barCells, timeoutMs) {
   });
 }
 
+// DOSBox-X's WebAssembly now and then traps ("unreachable") in a run that
+// another run of the same files completes: such a run is run once more.
 async function runMachine(conf) {
-  const page = await browser.newPage();
-  page.on("request", (request) => requests.push(request.url()));
-  page.on("pageerror", (error) => console.log(`${conf}: page error:`, error.message));
-  await page.evaluateOnNewDocument(
-      `window.__qvnFrameLines = ${frameLines}; window.__qvnCellsWithLineColours = ${cellsWithLineColours};`);
-  await page.goto(site.url, { waitUntil: "load" });
-  const run = await page.evaluate(runInDosboxX, conf, kBarFramesBeforeKey, kBarCells, kRunMs);
-  await page.close();
-  return run;
+  for (let attempt = 1; ; attempt++) {
+    const page = await browser.newPage();
+    let trapped;
+    const trap = new Promise((resolve) => { trapped = resolve; });
+    page.on("request", (request) => requests.push(request.url()));
+    page.on("pageerror", (error) => {
+      console.log(`${conf}: page error:`, error.message);
+      if (/unreachable/.test(error.message)) trapped(null);
+    });
+    await page.evaluateOnNewDocument(
+        `window.__qvnFrameLines = ${frameLines}; window.__qvnCellsWithLineColours = ${cellsWithLineColours};`);
+    await page.goto(site.url, { waitUntil: "load" });
+    const run = await Promise.race([page.evaluate(runInDosboxX, conf, kBarFramesBeforeKey, kBarCells, kRunMs), trap]);
+    await page.close();
+    if (run !== null) return run;
+    if (attempt === 2) assert.fail(`${conf}: the emulator trapped twice`);
+    console.log(`${conf}: the emulator trapped; running it again`);
+  }
 }
 
 // Every frame of the bars a frame of the simulated cycle, line for line:
