@@ -8,13 +8,13 @@
 // sleep message inside the worker itself:
 //  - a sleep until a moment (Module.wakeUpAt, which the emulator's sleep
 //    sets when it is ahead of time) ends at the worker's next animation
-//    frame, or kLongestGapMs after the emulator last woke where no animation
-//    frame comes in time (none in the worker yet, none at all, or a late
-//    one). The emulator then runs the
-//    milliseconds since in one go, up to the refresh itself: one wake-up a
-//    refresh instead of one every few milliseconds (each such run holds at
-//    least one of the VGA's 70 frames a second, so every refresh of a 60 Hz
-//    display still gets a new one to draw, emulator_picture.js);
+//    frame, or kLongestGapMs after the emulator last woke where no
+//    animation frame comes in time (none in the worker yet, none at all, or
+//    a late one). The emulator then runs the milliseconds since in one go,
+//    up to the refresh itself: one wake-up a refresh instead of one every
+//    few milliseconds (each such run holds at least one of the VGA's 70
+//    frames a second, so every refresh of a 60 Hz display still gets a new
+//    one to draw, emulator_picture.js);
 //  - a sleep that waits for nothing ends at once.
 (() => {
   "use strict";
