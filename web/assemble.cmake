@@ -32,6 +32,8 @@ string(JSON emulators_version GET "${emulators_package}" version)
 html_text(CREDIT_LINE "${CREDIT_LINE}")
 html_text(EMULATORS_VERSION "${emulators_version}")
 # What both pages carry, written once in a file of its own each: the
+# player's scripts in the order they load (those run in the emulator's
+# worker before the emulator's own, the emulator, web/intro.js), the
 # player's markup, which web/intro.js runs (its picture with the start card,
 # its status and controls), the emulator's licence note and the words shown
 # when a page is opened from disk.
@@ -41,6 +43,7 @@ function(fragment variable file)
   string(REGEX REPLACE "\n$" "" text "${text}")
   set(${variable} "${text}" PARENT_SCOPE)
 endfunction()
+fragment(PLAYER_SCRIPTS player_scripts.html)
 fragment(PLAYER_STAGE player_stage.html)
 fragment(PLAYER_CONTROLS player_controls.html)
 fragment(EMULATOR_LICENCE emulator_licence.html)

@@ -7,6 +7,8 @@
 namespace test_support {
 namespace {
 
+// The layout from the format's description, not from the kit's
+// formats/zip_layout.h: a fault in the writer's layout is not copied here.
 constexpr std::uint32_t kLocalSignature = 0x04034B50;
 constexpr std::uint32_t kCentralSignature = 0x02014B50;
 constexpr std::uint32_t kEndSignature = 0x06054B50;
