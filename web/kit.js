@@ -32,11 +32,16 @@
     const utf8 = (text) => encoder.encode(String(text));
     // The call's answer: JSON text at the pointer it returns.
     const answer = (at) => JSON.parse(decoder.decode(wasm.HEAPU8.subarray(at, at + wasm._kit_answer_size())));
-    const made = () => wasm.HEAPU8.slice(wasm._kit_made(), wasm._kit_made() + wasm._kit_made_size());
+    const bytesAt = (at, size) => wasm.HEAPU8.slice(at, at + size);
+    const made = () => bytesAt(wasm._kit_made(), wasm._kit_made_size());
     const fileBytes = (bytes) => (bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes));
+    // An input left out (null) is passed with a size of -1.
+    const size = (bytes) => (bytes === null ? -1 : bytes.length);
 
     const builtIn = Object.freeze(answer(wasm._kit_built_in()));
-    const font = wasm.HEAPU8.slice(wasm._kit_font(), wasm._kit_font() + wasm._kit_font_size());
+    // The glyphs as the VGA draws them: 16 rows a character, each row's nine
+    // dots in the low bits of a word, the leftmost in bit 8.
+    const glyphs = new Uint16Array(wasm.HEAPU8.slice(wasm._kit_glyphs(), wasm._kit_glyphs() + 2 * wasm._kit_glyphs_count()).buffer);
 
     function checkPicture(text) {
       const bytes = utf8(text);
@@ -52,13 +57,12 @@
       return withBytes([nameBytes, file], (nameAt, fileAt) =>
         answer(wasm._kit_check_music(nameAt, nameBytes.length, fileAt, file.length)));
     }
-    // Each input left out (undefined) is the built-in one: a size of -1.
+    // Each input left out (undefined) is the built-in one.
     function make({ picture, credit, music } = {}) {
       const pictureBytes = picture === undefined ? null : utf8(picture);
       const creditBytes = credit === undefined ? null : utf8(credit);
       const nameBytes = music === undefined ? null : utf8(music.name);
       const file = music === undefined ? null : fileBytes(music.bytes);
-      const size = (bytes) => (bytes === null ? -1 : bytes.length);
       return withBytes([pictureBytes, creditBytes, nameBytes, file], (pictureAt, creditAt, nameAt, fileAt) => {
         const result = answer(wasm._kit_make(pictureAt, size(pictureBytes), creditAt, size(creditBytes), nameAt,
           nameBytes === null ? 0 : nameBytes.length, fileAt, size(file)));
@@ -75,7 +79,6 @@
       const dizBytes = diz === undefined ? null : utf8(diz);
       const nameBytes = nfo === undefined ? null : utf8(nfo.name);
       const file = nfo === undefined ? null : fileBytes(nfo.bytes);
-      const size = (bytes) => (bytes === null ? -1 : bytes.length);
       return withBytes([exeBytes, creditBytes, dizBytes, nameBytes, file], (exeAt, creditAt, dizAt, nameAt, fileAt) => {
         const { findings } = answer(wasm._kit_archive(exeAt, exeBytes.length, creditAt, size(creditBytes), dizAt,
           size(dizBytes), nameAt, nameBytes === null ? 0 : nameBytes.length, fileAt, size(file), when.getFullYear(),
@@ -92,7 +95,7 @@
       return withBytes([bytes], (at) => (wasm._kit_to_cp437(at, bytes.length) ? made() : null));
     }
 
-    return Object.freeze({ builtIn, checkPicture, checkCredit, checkMusic, make, archive, font, toCp437 });
+    return Object.freeze({ builtIn, checkPicture, checkCredit, checkMusic, make, archive, glyphs, toCp437 });
   }
 
   globalThis.loadIntroKit = loadIntroKit;

@@ -73,26 +73,11 @@
   let image = null;        // the picture's pixels, and as words
   let words = null;
   let rowsDrawn = [];      // by row: what it shows now (its text, selection and findings)
-  let glyphs = null;       // Uint16Array(256 * 16): each glyph row's 9 dots, bit 8 the leftmost
   const codes = new Map(); // character -> code page 437 byte, or null
 
   function fail(message) {
     summary.textContent = message;
     summary.classList.add("bad");
-  }
-
-  // The VGA's glyphs, nine dots wide: the ninth repeats the eighth for the
-  // line-drawing characters C0h-DFh and is blank for the others.
-  function makeGlyphs(font) {
-    const nine = new Uint16Array(256 * kCellHeight);
-    for (let code = 0; code < 256; code++) {
-      for (let row = 0; row < kCellHeight; row++) {
-        const dots = font[code * kCellHeight + row];
-        const ninth = code >= 0xc0 && code <= 0xdf ? dots & 1 : 0;
-        nine[code * kCellHeight + row] = dots << 1 | ninth;
-      }
-    }
-    return nine;
   }
 
   function codeOf(character) {
@@ -210,7 +195,7 @@
 
   function drawCell(words, width, top, left, code, foreground, background) {
     for (let y = 0; y < kCellHeight; y++) {
-      const dots = glyphs[code * kCellHeight + y];
+      const dots = kit.glyphs[code * kCellHeight + y];
       let at = (top + y) * width + left;
       for (let bit = 1 << (kCellWidth - 1); bit !== 0; bit >>= 1) words[at++] = dots & bit ? foreground : background;
     }
@@ -420,7 +405,6 @@
 
   function start(loaded) {
     kit = loaded;
-    glyphs = makeGlyphs(kit.font);
     pictureText.value = kit.builtIn.picture;
     creditField.value = kit.builtIn.credit;
     for (const control of [pictureText, creditField, musicFile]) control.disabled = false;

@@ -13,4 +13,8 @@ inline constexpr int kGlyphRows = 16;
 
 extern const std::array<std::uint8_t, kGlyphs * kGlyphRows> kFont8x16;
 
+// The VGA draws a glyph nine dots wide: characters C0h-DFh (line graphics)
+// repeat their 8th column in the 9th, the others leave it blank.
+constexpr bool RepeatsEighthColumn(std::uint8_t ch) { return ch >= 0xC0 && ch <= 0xDF; }
+
 }  // namespace sim

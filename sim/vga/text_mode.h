@@ -12,6 +12,7 @@
 
 #include "formats/bios.h"
 #include "formats/vga_registers.h"
+#include "sim/vga/font8x16.h"
 
 namespace sim::text {
 
@@ -43,8 +44,7 @@ constexpr bool AttrBlink(std::uint8_t a) { return formats::TextCell::Blink().Get
 constexpr std::uint8_t AttrBackground(std::uint8_t a) { return formats::TextCell::Background().Get(a); }
 constexpr std::uint8_t AttrForeground(std::uint8_t a) { return formats::TextCell::Foreground().Get(a); }
 
-// Characters C0h-DFh (line graphics) repeat their 8th column in the 9th.
-constexpr bool RepeatsEighthColumn(std::uint8_t ch) { return ch >= 0xC0 && ch <= 0xDF; }
+using sim::RepeatsEighthColumn;
 
 // ---- Cursor shape fields --------------------------------------------------
 inline constexpr std::uint16_t kDefaultCursorShape = static_cast<std::uint16_t>(formats::CursorShape::Underline);

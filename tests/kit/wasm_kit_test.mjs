@@ -132,10 +132,13 @@ test("the release archive is introkit make --zip's, byte for byte", (t) => {
     (e) => e.findings.length > 0 && e.findings.every((f) => f.input === "diz") && /^diz:\d+:\d+: /.test(e.message));
 });
 
-test("the font and the code page 437 text", () => {
-  assert.equal(kit.font.length, 256 * 16);
-  // The full block: every row lit.
-  assert.deepEqual([...kit.font.subarray(0xdb * 16, 0xdc * 16)], Array(16).fill(0xff));
+test("the glyphs as the VGA draws them and the code page 437 text", () => {
+  assert.equal(kit.glyphs.length, 256 * 16);
+  const rows = (code) => [...kit.glyphs.subarray(code * 16, code * 16 + 16)];
+  // The full block, a line-drawing character: every row lit, the ninth dot too.
+  assert.deepEqual(rows(0xdb), Array(16).fill(0x1ff));
+  // The dark shade lies outside them: its ninth dot is blank where its eighth is lit.
+  assert.ok(rows(0xb2).some((dots) => dots & 2) && rows(0xb2).every((dots) => (dots & 1) === 0), rows(0xb2).join(","));
   assert.deepEqual([...kit.toCp437("Aé█")], [0x41, 0x82, 0xdb]);
   assert.equal(kit.toCp437("€"), null);
   assert.equal(kit.builtIn.musicName, "music.score");

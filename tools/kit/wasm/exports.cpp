@@ -2,6 +2,7 @@
 // text comes in as UTF-8 bytes with its length, a file as its bytes; each
 // call leaves its answer, JSON text, in one buffer and the bytes it makes
 // (an EXE, code page 437 text) in another, both valid until the next call.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -219,10 +220,24 @@ const char* kit_archive(const std::uint8_t* exe, std::size_t exeSize, const char
     return Answer("{\"findings\":" + findings.Json() + "}");
 }
 
-// The code page 437 8 x 16 glyphs the simulated VGA draws, 16 bytes a
-// character.
-const std::uint8_t* kit_font() { return sim::kFont8x16.data(); }
-std::size_t kit_font_size() { return sim::kFont8x16.size(); }
+// The code page 437 glyphs as the simulated VGA draws them, nine dots wide:
+// 16 rows a character, each row's dots in the low 9 bits of a 16-bit word,
+// the leftmost in bit 8; the ninth dot repeats the eighth where the VGA
+// repeats it (the line-drawing characters), and is blank elsewhere.
+const std::uint16_t* kit_glyphs() {
+    static const auto glyphs = [] {
+        std::array<std::uint16_t, sim::kFont8x16.size()> nine{};
+        for (std::size_t at = 0; at < nine.size(); ++at) {
+            const std::uint8_t dots = sim::kFont8x16[at];
+            const auto code = static_cast<std::uint8_t>(at / sim::kGlyphRows);
+            const bool ninth = sim::RepeatsEighthColumn(code) && (dots & 1);
+            nine[at] = static_cast<std::uint16_t>(dots << 1 | (ninth ? 1 : 0));
+        }
+        return nine;
+    }();
+    return glyphs.data();
+}
+std::size_t kit_glyphs_count() { return sim::kFont8x16.size(); }
 
 // The text's characters as code page 437 bytes, made; 0 when one has none.
 int kit_to_cp437(const char* text, std::size_t size) {
