@@ -60,13 +60,13 @@ copy_into(${OUTPUT_DIR}
     ${INTRO_EXE} ${GENERATED_DIR}/dosbox.conf ${EXIT_CODE_BATCH})
 # The kit in WebAssembly and its wrapper, where the build made it, and the
 # make page over them (and none of them left from a build that did).
-set(make_page_files introkit.js kit.js make.html make.js make.css)
+include(${SOURCE_DIR}/make_page_files.cmake)
 if(KIT_WASM_JS)
   configure_page(make.html)
   copy_into(${OUTPUT_DIR} ${KIT_WASM_JS} ${SOURCE_DIR}/kit.js
       ${GENERATED_DIR}/make.html ${SOURCE_DIR}/make.js ${SOURCE_DIR}/make.css)
 else()
-  list(TRANSFORM make_page_files PREPEND ${OUTPUT_DIR}/)
+  list(TRANSFORM QVN_MAKE_PAGE_FILES PREPEND ${OUTPUT_DIR}/ OUTPUT_VARIABLE make_page_files)
   file(REMOVE ${make_page_files})
 endif()
 # The emulator: its script, the DOSBox build compiled to WebAssembly and its

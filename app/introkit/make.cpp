@@ -33,9 +33,9 @@ namespace fs = std::filesystem;
 constexpr const char* kExeName = "INTRO.EXE";
 constexpr const char* kWebFolder = "web";
 constexpr const char* kPageName = "index.html";
-// The files of the page that makes a release in the browser: the kit in
-// WebAssembly (introkit.js), its wrapper and the page over them.
-constexpr const char* kMakerPageFiles[] = {"introkit.js", "kit.js", "make.html", "make.js", "make.css"};
+// The files of the page that makes a release in the browser
+// (web/make_page_files.cmake).
+constexpr const char* kMakerPageFiles[] = {QVN_MAKE_PAGE_FILES};
 constexpr const char* kVideoName = "intro.mp4";
 // Far above any code image.
 constexpr std::size_t kLargestCodeImage = 1024 * 1024;
