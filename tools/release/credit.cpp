@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "formats/cp437.h"
 #include "formats/release_layout.h"
 #include "platform/console.h"
+#include "tools/picture/cp437_line.h"
 #include "tools/picture/utf8.h"
 
 namespace release {
@@ -19,23 +19,15 @@ CreditResult ParseCredit(std::string_view text) {
         result.errors.push_back({1, 1, "the credit line is empty"});
         return result;
     }
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const int column = static_cast<int>(i) + 1;
-        const char32_t c = line[i];
-        if (c == U'\n' || c == U'\r') {
-            result.errors.push_back({1, column, "the credit line is one line; it ends here"});
-            break;
-        }
-        const auto code = formats::cp437::FromUnicode(c);
-        if (!code) {
-            result.errors.push_back({1, column, "character " + picture::DescribeCharacter(c) + " is not in code page 437"});
-        } else if (platform::IsControl(static_cast<char>(*code))) {
-            result.errors.push_back({1, column, "character " + picture::DescribeCharacter(c) +
-                                                    " is code page 437's " + picture::HexByte(*code) +
-                                                    ", which the console takes as a control, not a character"});
-        } else {
-            result.bytes.push_back(*code);
-        }
+    const std::size_t lineBreak = std::min(line.find_first_of(U"\r\n"), line.size());
+    result.bytes = picture::LineToCp437(
+        std::u32string_view(line).substr(0, lineBreak), 1,
+        [](std::uint8_t code) {
+            return platform::IsControl(static_cast<char>(code)) ? "the console takes as a control" : "";
+        },
+        result.errors);
+    if (lineBreak < line.size()) {
+        result.errors.push_back({1, static_cast<int>(lineBreak) + 1, "the credit line is one line; it ends here"});
     }
     if (line.size() > formats::release::kMaxCreditLength) {
         const int first = static_cast<int>(formats::release::kMaxCreditLength) + 1;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "formats/cp437.h"
+#include "tools/picture/cp437_line.h"
 #include "tools/picture/utf8.h"
 
 namespace release {
@@ -36,9 +37,10 @@ const TextControl* ControlOf(std::uint8_t code) {
     return found == kTextControls.end() ? nullptr : &*found;
 }
 
-std::string ControlMessage(char32_t c, std::uint8_t code, const TextControl& control) {
-    return "character " + picture::DescribeCharacter(c) + " is code page 437's " + picture::HexByte(code) +
-           ", which DOS text takes as " + control.name + ", not a character";
+// What DOS text does with `code`, or empty for a character it shows.
+std::string ActsAs(std::uint8_t code) {
+    const TextControl* control = ControlOf(code);
+    return control == nullptr ? std::string() : std::string("DOS text takes as ") + control->name;
 }
 
 void AppendLine(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> line) {
@@ -51,9 +53,9 @@ void AppendLine(std::vector<std::uint8_t>& out, std::span<const std::uint8_t> li
 FileIdResult FileIdFromCredit(std::span<const std::uint8_t> credit) {
     FileIdResult result;
     for (std::size_t i = 0; i < credit.size(); ++i) {
-        if (const TextControl* control = ControlOf(credit[i])) {
-            result.errors.push_back({1, static_cast<int>(i) + 1,
-                                     ControlMessage(formats::cp437::kUnicode[credit[i]], credit[i], *control)});
+        if (const std::string acts = ActsAs(credit[i]); !acts.empty()) {
+            const char32_t c = formats::cp437::kUnicode[credit[i]];
+            result.errors.push_back({1, static_cast<int>(i) + 1, picture::ActsAsMessage(c, credit[i], acts)});
         }
     }
     while (!credit.empty() && credit.back() == kBlank) credit = credit.first(credit.size() - 1);
@@ -96,20 +98,7 @@ FileIdResult ParseFileId(std::string_view utf8) {
         if (text.ends_with('\r')) text.remove_suffix(1);
         const std::u32string line = picture::DecodeUtf8(text);
         const int lineNumber = row + 1;
-        std::vector<std::uint8_t> bytes;
-        for (std::size_t i = 0; i < line.size(); ++i) {
-            const int column = static_cast<int>(i) + 1;
-            const char32_t c = line[i];
-            const auto code = formats::cp437::FromUnicode(c);
-            if (!code) {
-                result.errors.push_back(
-                    {lineNumber, column, "character " + picture::DescribeCharacter(c) + " is not in code page 437"});
-            } else if (const TextControl* control = ControlOf(*code)) {
-                result.errors.push_back({lineNumber, column, ControlMessage(c, *code, *control)});
-            } else {
-                bytes.push_back(*code);
-            }
-        }
+        const std::vector<std::uint8_t> bytes = picture::LineToCp437(line, lineNumber, ActsAs, result.errors);
         if (line.size() > kFileIdColumns) {
             result.errors.push_back({lineNumber, static_cast<int>(kFileIdColumns) + 1,
                                      "the line is " + std::to_string(line.size()) + " characters; FILE_ID.DIZ's hold " +
