@@ -7,7 +7,12 @@
 // second meanwhile, and then, over a few seconds more with the test probes'
 // hashing on (which costs time of its own, in the emulator's worker), how
 // many of the frames drawn repeat the frame before (a frame the intro dropped
-// shows the bars' previous phase again) and how many are dark.
+// shows the bars' previous phase again) and how many are dark. Beside them
+// what Chromium itself takes to show a new frame at each display refresh
+// with no emulator: a page whose worker draws a new picture on a canvas
+// handed to it at each of its animation frames, as the page's worker does,
+// once at the emulator's frame size in the page's box and once 8 x 8 (what
+// a frame costs whatever its pixels).
 //
 //   node bench/web_cpu.mjs [--build-dos DIR] [--seconds S] [--cycles N,...]
 //                          [--also PAGE_DIR]... [--runs R]
@@ -42,6 +47,7 @@ const webDir = path.join(buildDir, "web");
 const intro = path.join(buildDir, "app", "intro");
 const kSettleMs = 3000;   // from the first frame of the bars to the stretch measured
 const kFrameCheckMs = 3000;  // after the stretch measured: the frames drawn
+const kViewport = { width: 1200, height: 760 };  // a laptop's browser window
 const kClockTicks = 100;  // USER_HZ: /proc's times are in hundredths of a second on Linux
 
 if (!fs.existsSync(path.join(webDir, "index.html"))) {
@@ -120,11 +126,85 @@ function pageWithCycles(work, cycles) {
   return dir;
 }
 
+// A page that shows a new picture of `width` x `height` pixels at each
+// display refresh and does nothing else: the worker draws it on a canvas
+// handed to it, at each of its animation frames, in the page's own box for
+// its picture (its stylesheet and the elements it sizes the box by).
+// window.drawnFrames() tells the frames drawn so far.
+function refreshOnlyPage(work, width, height) {
+  const dir = path.join(work, `refresh_only_${width}x${height}`);
+  fs.mkdirSync(dir, { recursive: true });
+  // Four pictures made beforehand, drawn in turn: drawing costs, making them does not.
+  const worker = `
+let drawn = 0;
+onmessage = (event) => {
+  if (event.data?.name === "refresh-only-drawn?") return postMessage({ name: "refresh-only-drawn", drawn });
+  const canvas = event.data?.refreshOnlyCanvas;
+  if (canvas === undefined) return;
+  const context = canvas.getContext("2d", { alpha: false });
+  const images = [0, 1, 2, 3].map((turn) => {
+    const image = new ImageData(canvas.width, canvas.height);
+    const words = new Uint32Array(image.data.buffer);
+    for (let row = 0; row < canvas.height; row++) {
+      words.fill(0xff000000 | Math.imul(row + 17 * turn, 0x9e3779b1) >>> 8, row * canvas.width, (row + 1) * canvas.width);
+    }
+    return image;
+  });
+  const draw = () => {
+    context.putImageData(images[drawn++ % images.length], 0, 0);
+    requestAnimationFrame(draw);
+  };
+  requestAnimationFrame(draw);
+};`;
+  fs.writeFileSync(path.join(dir, "worker.js"), worker);
+  fs.copyFileSync(path.join(webDir, "intro.css"), path.join(dir, "intro.css"));
+  fs.writeFileSync(path.join(dir, "index.html"), `<!doctype html>
+<html><head><link rel="stylesheet" href="intro.css"></head><body>
+<main class="player"><header></header>
+  <div class="stage"><div class="screen"><canvas id="picture" width="${width}" height="${height}"></canvas></div></div>
+</main>
+<script>
+  const canvas = document.getElementById("picture").transferControlToOffscreen();
+  const worker = new Worker(new URL("worker.js", location.href));
+  worker.postMessage({ refreshOnlyCanvas: canvas }, [canvas]);
+  window.drawnFrames = () => new Promise((resolve) => {
+    const answer = (event) => {
+      if (event.data?.name !== "refresh-only-drawn") return;
+      worker.removeEventListener("message", answer);
+      resolve(event.data.drawn);
+    };
+    worker.addEventListener("message", answer);
+    worker.postMessage({ name: "refresh-only-drawn?" });
+  });
+</script></body></html>
+`);
+  return dir;
+}
+
+async function measureRefreshOnly(dir) {
+  const session = await startBrowser(chromiumOrSkip(), dir);
+  const { site, browser } = session;
+  try {
+    const page = await newTestPage(browser, kViewport, []);
+    await page.goto(site.url, { waitUntil: "load" });
+    await page.evaluate(() => { window.__qvnProbes.hashing = false; });
+    await sleep(kSettleMs);
+    const drawnBefore = await page.evaluate(() => window.drawnFrames());
+    const drawnFrom = await page.evaluate(() => performance.now());
+    const { share, parts } = await measure(browser.process().pid);
+    const drawnUntil = await page.evaluate(() => performance.now());
+    const drawn = await page.evaluate(() => window.drawnFrames()) - drawnBefore;
+    return { share, parts, drawnPerSecond: (1000 * drawn) / (drawnUntil - drawnFrom) };
+  } finally {
+    await session.close();
+  }
+}
+
 async function measurePage(dir) {
   const session = await startBrowser(chromiumOrSkip(), dir);
   const { site, browser } = session;
   try {
-    const page = await newTestPage(browser, { width: 1200, height: 760 }, []);
+    const page = await newTestPage(browser, kViewport, []);
     await page.goto(site.url, { waitUntil: "load" });
     await waitFor("the ready line", 10000, () => page.$eval("#status", (e) => /^Ready/.test(e.textContent)));
     await page.click("#start");
@@ -196,8 +276,9 @@ try {
   await sleep(500);
   console.log(`share of one core over ${seconds} s of the raster bars (${os.cpus().length} cores here):`);
   const showPage = (label, page) => {
-    console.log(`  ${label}: ${pct(page.share)}   ${page.drawnPerSecond.toFixed(1)} frames drawn a second;` +
-        ` then of ${page.frames} in ${page.windowSeconds.toFixed(1)} s ${page.repeats} repeated, ${page.dark} dark`);
+    const frameCheck = page.frames === undefined ? "" :
+      `; then of ${page.frames} in ${page.windowSeconds.toFixed(1)} s ${page.repeats} repeated, ${page.dark} dark`;
+    console.log(`  ${label}: ${pct(page.share)}   ${page.drawnPerSecond.toFixed(1)} frames drawn a second${frameCheck}`);
     const parts = Object.entries(page.parts).filter(([, share]) => share >= 0.5)
         .sort(([, a], [, b]) => b - a).map(([part, share]) => `${part} ${share.toFixed(1)}`);
     console.log(`    by part, % of a core (the worker is the emulator's thread, in the renderer): ${parts.join(", ")}`);
@@ -208,8 +289,15 @@ try {
     pages.push({ label: `web page, Chromium's processes, cycles ${cycles.padStart(5)}`, cycles,
       dir: cycles === pageCycles ? webDir : pageWithCycles(work, cycles) });
   }
+  const [frameWidth, frameHeight] = [720, 400];  // the emulator's frame in the intro's text mode
+  for (const [width, height] of [[frameWidth, frameHeight], [8, 8]]) {
+    pages.push({ label: `Chromium alone, a new ${width} x ${height} picture each refresh`,
+      dir: refreshOnlyPage(work, width, height), refreshOnly: true });
+  }
   for (let run = 0; run < runs; run++) {
-    for (const page of pages) (page.runs ??= []).push(await measurePage(page.dir));
+    for (const page of pages) {
+      (page.runs ??= []).push(await (page.refreshOnly ? measureRefreshOnly(page.dir) : measurePage(page.dir)));
+    }
   }
   for (const page of pages) {
     const sorted = [...page.runs].sort((a, b) => a.share - b.share);
