@@ -1,7 +1,7 @@
 # Assembles the web page (see page.cmake); copies only files that changed.
 #   cmake -DSOURCE_DIR=web -DEMULATORS_DIR=web/node_modules/emulators
 #         -DINTRO_EXE=... -DGENERATED_DIR=... -DEXIT_CODE_BATCH=... -DOUTPUT_DIR=...
-#         -DCREDIT_LINE=... [-DKIT_WASM_JS=introkit.js] -P assemble.cmake
+#         -DCREDIT_LINE=... -DRELEASE_NAME=... [-DKIT_WASM_JS=introkit.js] -P assemble.cmake
 # Without the emulator's npm package it warns and assembles nothing, so that
 # the rest of the build goes on; the browser tests then fail and say why.
 cmake_minimum_required(VERSION 3.25)
@@ -19,16 +19,19 @@ function(copy_into directory)
   endforeach()
 endfunction()
 
-# The page with the credit line and the emulator's version written in
-# (as HTML text); written only when it changes.
+# The page with the release's name, the credit line and the emulator's
+# version written in (as HTML text, fit for an attribute's value too);
+# written only when it changes.
 function(html_text variable text)
   string(REPLACE "&" "&amp;" text "${text}")
   string(REPLACE "<" "&lt;" text "${text}")
   string(REPLACE ">" "&gt;" text "${text}")
+  string(REPLACE "\"" "&quot;" text "${text}")
   set(${variable} "${text}" PARENT_SCOPE)
 endfunction()
 file(READ ${EMULATORS_DIR}/package.json emulators_package)
 string(JSON emulators_version GET "${emulators_package}" version)
+html_text(RELEASE_NAME "${RELEASE_NAME}")
 html_text(CREDIT_LINE "${CREDIT_LINE}")
 html_text(EMULATORS_VERSION "${emulators_version}")
 # What both pages carry, written once in a file of its own each: the

@@ -1,6 +1,6 @@
 # The web page, assembled into ${CMAKE_BINARY_DIR}/web/ by the target web_page:
-#   index.html                       from web/, with the credit line, the
-#                                    emulator's version and what both pages
+#   index.html                       from web/, with the release's name, the
+#                                    credit line, the emulator's version and what both pages
 #                                    carry (player_scripts.html,
 #                                    player_stage.html, player_controls.html,
 #                                    emulator_licence.html, served_only.html)
@@ -51,6 +51,7 @@ add_custom_target(web_page ALL
         -DGENERATED_DIR=${web_generated}
         -DEXIT_CODE_BATCH=${QVN_DOSBOX_EXIT_CODE_BATCH}
         -DCREDIT_LINE=${QVN_WEB_CREDIT_LINE}
+        -DRELEASE_NAME=${QVN_RELEASE_NAME}
         -DOUTPUT_DIR=${QVN_WEB_DIR}
         -DKIT_WASM_JS=$<$<TARGET_EXISTS:kit_wasm>:${QVN_KIT_WASM_JS}>
         -P ${QVN_WEB_SOURCE_DIR}/assemble.cmake

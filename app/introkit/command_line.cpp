@@ -6,7 +6,7 @@ namespace introkit {
 namespace {
 
 constexpr std::string_view kUsage = R"(usage: introkit make [--picture FILE] [--credit TEXT | --credit-file FILE]
-                    [--music FILE] -o DIR [--video]
+                    [--music FILE] [--name TEXT] -o DIR [--video]
                     [--zip [--diz FILE] [--nfo FILE]]
        introkit preview INTRO.EXE [OPTION...] [-- WORD...]
        introkit --help | --version
@@ -28,6 +28,9 @@ make:
   --music FILE         the music: an HSC-Tracker module (a name ending in .hsc)
                        or a text score as assets/music.score (any other name),
                        of at most 50 patterns (59,188 bytes)
+  --name TEXT          the release's name on its web page (its title and
+                       heading, the picture's start card, the text about it):
+                       at most 40 characters, none a control character
   -o, --output DIR     writes DIR/INTRO.EXE and DIR/web/, the web page ready
                        to be served as static files
   --video              also DIR/intro.mp4: the intro on the simulated PC, the
@@ -83,15 +86,15 @@ std::variant<MakeOptions, UsageError> ParseMake(const std::vector<std::string_vi
         const auto equals = arg.find('=');
         const std::string_view name = arg.substr(0, equals);
         if (name != "--picture" && name != "--credit" && name != "--credit-file" && name != "--music" &&
-            name != "--output" && name != "--diz" && name != "--nfo") {
+            name != "--name" && name != "--output" && name != "--diz" && name != "--nfo") {
             return UsageError{std::string(args[i]) + ": unknown option of make (see --help)"};
         }
         const std::optional<std::string_view> given = app_common::OptionValue(args, i, equals);
         if (!given) return UsageError{std::string(name) + ": missing value"};
         const std::string_view value = *given;
-        // The credit line may be blank or start with a dash; it is checked as text.
-        if (name == "--credit") {
-            options.credit = std::string(value);
+        // The credit line and the name may be blank or start with a dash; they are checked as text.
+        if (name == "--credit" || name == "--name") {
+            (name == "--credit" ? options.credit : options.name) = std::string(value);
             continue;
         }
         if (auto error = Set(options, name, value)) return *error;

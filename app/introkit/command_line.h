@@ -19,6 +19,7 @@ struct MakeOptions {
     std::optional<std::string> credit;  // the text itself
     std::string creditFile;
     std::string music;
+    std::optional<std::string> name;    // the release's name on its page, the text itself
     std::string output;
     bool video = false;
     bool zip = false;

@@ -1,5 +1,6 @@
 #include "app/introkit/inputs.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string_view>
 
@@ -7,6 +8,7 @@
 #include "tools/kit/kit.h"
 #include "tools/module_file/file_bytes.h"
 #include "tools/module_file/load.h"
+#include "tools/picture/utf8.h"
 #include "tools/release/credit.h"
 
 namespace introkit {
@@ -14,6 +16,8 @@ namespace {
 
 // Far above any picture or credit line, however it is written.
 constexpr std::size_t kLargestText = 1024 * 1024;
+// The release's name: short enough for a heading and a browser tab's title.
+constexpr std::size_t kLongestName = 40;
 // Findings shown per input; the rest are counted.
 constexpr std::size_t kMaxShown = 20;
 
@@ -73,6 +77,33 @@ void ReadCredit(const MakeOptions& options, ReleaseInputs& inputs, std::vector<s
         Report(errors, where, credit.errors);
     }
     if (credit.errors.empty()) inputs.credit = credit.bytes;
+}
+
+// The release's name: the text given, or the built-in release's.
+void ReadName(const MakeOptions& options, ReleaseInputs& inputs, std::vector<std::string>& errors) {
+    if (!options.name) {
+        inputs.name = kBuiltInName;
+        return;
+    }
+    const std::string& text = *options.name;
+    const std::u32string characters = picture::DecodeUtf8(text);
+    std::string reencoded;
+    for (const char32_t c : characters) reencoded += picture::EncodeUtf8(c);
+    const auto isControl = [](char32_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); };
+    const auto isBlank = [](char32_t c) { return c == U' ' || c == 0xA0 || c == 0x3000; };
+    std::string why;
+    if (reencoded != text) why = "is not UTF-8 text";
+    else if (std::all_of(characters.begin(), characters.end(), isBlank)) why = "is blank";
+    else if (characters.size() > kLongestName) {
+        why = "is " + std::to_string(characters.size()) + " characters, more than " + std::to_string(kLongestName);
+    } else if (const auto c = std::find_if(characters.begin(), characters.end(), isControl); c != characters.end()) {
+        why = "has a control character at column " + std::to_string(c - characters.begin() + 1);
+    }
+    if (!why.empty()) {
+        errors.push_back("--name: the release's name " + why);
+        return;
+    }
+    inputs.name = text;
 }
 
 // The file read as its name says (kit::BuildMusic), by the path readers.
@@ -135,6 +166,7 @@ InputsResult ReadInputs(const MakeOptions& options) {
     ReadPicture(options.picture, result.inputs, result.errors);
     ReadCredit(options, result.inputs, result.errors);
     ReadMusic(options.music, result.inputs, result.errors);
+    ReadName(options, result.inputs, result.errors);
     if (options.zip) {
         ReadFileId(options, result.inputs, result.errors);
         ReadGroupText(options.groupTextFile, result.inputs, result.errors);

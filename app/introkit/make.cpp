@@ -85,26 +85,37 @@ fs::path FolderBeside(const fs::path& target, const char* what) {
 constexpr std::string_view kCreditOpen = "<p class=\"credit\">";
 constexpr std::string_view kCreditClose = "</p>";
 
-// A code page 437 line as HTML text in UTF-8.
-std::string HtmlText(std::span<const std::uint8_t> line) {
+// UTF-8 text as HTML text, fit for an attribute's value too (as the page's
+// assembly writes it).
+std::string HtmlText(std::string_view text) {
     std::string html;
-    for (const char c : picture::Cp437ToUtf8(line)) {
+    for (const char c : text) {
         if (c == '&') html += "&amp;";
         else if (c == '<') html += "&lt;";
         else if (c == '>') html += "&gt;";
+        else if (c == '"') html += "&quot;";
         else html += c;
     }
     return html;
 }
 
-// The page's index.html with the release's credit line in place of the
-// built-in one.
-std::string PageWithCredit(const std::string& page, std::span<const std::uint8_t> credit) {
-    const auto open = page.find(kCreditOpen);
-    const auto close = open == std::string::npos ? open : page.find(kCreditClose, open);
+// The page's index.html for a release: its name wherever the page names the
+// built-in release (the title, the heading, the start card, the text), and
+// its credit line in place of the built-in one.
+std::string PageForRelease(const std::string& page, std::string_view name, std::span<const std::uint8_t> credit) {
+    const std::string builtIn = HtmlText(kBuiltInName);
+    const std::string named = HtmlText(name);
+    std::string renamed;
+    std::size_t from = 0;
+    for (std::size_t at; (at = page.find(builtIn, from)) != std::string::npos; from = at + builtIn.size()) {
+        renamed += page.substr(from, at - from) + named;
+    }
+    renamed += page.substr(from);
+    const auto open = renamed.find(kCreditOpen);
+    const auto close = open == std::string::npos ? open : renamed.find(kCreditClose, open);
     if (close == std::string::npos) throw std::runtime_error("the kit's index.html has no credit line element");
     const auto text = open + kCreditOpen.size();
-    return page.substr(0, text) + HtmlText(credit) + page.substr(close);
+    return renamed.substr(0, text) + HtmlText(picture::Cp437ToUtf8(credit)) + renamed.substr(close);
 }
 
 // The kit's own "make your own" page beside the player in its page folder:
@@ -116,10 +127,10 @@ bool IsMakerPageFile(const fs::path& relative) {
     return false;
 }
 
-// DIR/web/: the kit's page with the new INTRO.EXE and its credit line, put
-// in place whole.
+// DIR/web/: the kit's page with the new INTRO.EXE, the release's name and
+// its credit line, put in place whole.
 void WriteWebPage(const fs::path& page, const fs::path& target, std::span<const std::uint8_t> exe,
-                  std::span<const std::uint8_t> credit) {
+                  const ReleaseInputs& inputs) {
     const fs::path staged = FolderBeside(target, "new");
     try {
         for (const fs::directory_entry& entry : fs::recursive_directory_iterator(page)) {
@@ -129,7 +140,7 @@ void WriteWebPage(const fs::path& page, const fs::path& target, std::span<const 
                 std::ifstream in(entry.path(), std::ios::binary);
                 const std::string html{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
                 if (!in && !in.eof()) throw std::runtime_error("cannot read " + entry.path().string());
-                app_common::WriteWholeFile(staged / relative, PageWithCredit(html, credit));
+                app_common::WriteWholeFile(staged / relative, PageForRelease(html, inputs.name, inputs.credit));
                 continue;
             }
             if (entry.is_directory()) fs::create_directories(staged / relative);
@@ -203,7 +214,7 @@ int RunMake(const MakeOptions& options, const fs::path& program) {
     try {
         fs::create_directories(output);
         app_common::WriteWholeFile(exePath, exe.exe.bytes);
-        WriteWebPage(kit.files.webPage, webPath, exe.exe.bytes, inputs.credit);
+        WriteWebPage(kit.files.webPage, webPath, exe.exe.bytes, inputs);
         if (options.zip) app_common::WriteWholeFile(archivePath, archive.zip);
     } catch (const std::exception& e) {
         return Fail(kExitFailed, e.what());

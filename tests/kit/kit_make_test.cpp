@@ -83,7 +83,9 @@ TEST(KitMake, TheExampleIsMade) {
     const fs::path out = kReleases / "example";
     fs::remove_all(out);
     std::vector<std::string> args = ExampleInputs();
-    args.insert(args.end(), {"-o", out.string()});
+    std::string name = ReadFile(QVN_SOURCE_DIR "/examples/release_name.txt");
+    name.erase(name.find_last_not_of("\r\n") + 1);
+    args.insert(args.end(), {"--name", name, "-o", out.string()});
     const test_support::Result r = Make(kIntrokit, args);
     ASSERT_EQ(r.status, 0) << r.err;
     std::cout << r.out;
@@ -129,7 +131,25 @@ TEST(KitMake, TheReleaseArchiveHoldsTheExeTheDescriptionAndTheGroupsFile) {
     EXPECT_EQ(described[1].data, "QVN96 \xDB\xB2 intro\r\nby Quorvane\r\n");
 }
 
-TEST(KitMake, ABadDescriptionOrGroupFileWritesNothing) {
+// The release's name wherever the page names the built-in release, as HTML
+// text; the credit line the release's own.
+TEST(KitMake, TheReleasesNameIsOnItsPage) {
+    ScratchDir dir("kit_name");
+    std::vector<std::string> args = ExampleInputs();
+    args.insert(args.end(), {"--name", "Nimbus & \"Friends\" <96> \u00e9t\u00e9", "-o", dir / "out"});
+    const test_support::Result r = Make(kIntrokit, args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string page = ReadFile(dir.Path() / "out/web/index.html");
+    const std::string name = "Nimbus &amp; &quot;Friends&quot; &lt;96&gt; \u00e9t\u00e9";
+    for (const std::string& place : {"<title>" + name + " intro</title>", "<h1>" + name + "</h1>",
+                                     "<span class=\"title\">" + name + "</span>", "content=\"" + name + ", a DOS",
+                                     std::string("<p class=\"credit\">Released by Nimbus, greetings")}) {
+        EXPECT_NE(page.find(place), std::string::npos) << place;
+    }
+    EXPECT_EQ(page.find("QVN96"), std::string::npos) << "the built-in release's name left on the page";
+}
+
+TEST(KitMake, ABadDescriptionGroupFileOrNameWritesNothing) {
     ScratchDir dir("kit_zip_refused");
     WriteText(dir.Path() / "long.diz", "fine\n" + std::string(46, 'x') + "\n");
     WriteText(dir.Path() / "release notes.txt", "greets\n");
@@ -146,6 +166,10 @@ TEST(KitMake, ABadDescriptionOrGroupFileWritesNothing) {
         {{"--zip", "--nfo", dir / "missing.nfo"}, 1, "cannot read " + dir / "missing.nfo"},
         {{"--nfo", dir / "release notes.txt"}, 2, "--nfo: only with --zip"},
         {{"--diz", dir / "long.diz"}, 2, "--diz: only with --zip"},
+        {{"--name", " "}, 1, "--name: the release's name is blank"},
+        {{"--name", std::string(41, 'N')}, 1, "--name: the release's name is 41 characters, more than 40"},
+        {{"--name", std::string(40, '\xe9')}, 1, "--name: the release's name is not UTF-8 text"},
+        {{"--name", "Nimbus\n96"}, 1, "--name: the release's name has a control character at column 7"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(test_support::CommandLine(c.args));

@@ -27,7 +27,9 @@ const kBarsRoundMs = kBarCycleFrames * kFrameMs;
 // the built-in logo fills rows 2-21; another release's picture (the kit's
 // example) may set its own.
 const kMinLitShare = Number(process.env.QVN_WEB_MIN_LIT_SHARE ?? 0.05);
-// The credit line the page shows: the release's (the kit writes it in).
+// The release's name and credit line the page shows (the kit writes a
+// release's own in).
+const kReleaseName = process.env.QVN_WEB_RELEASE_NAME ?? "QVN96";
 const kCreditLine = process.env.QVN_WEB_CREDIT_LINE ?? "Coded by Quorvane (c) QVN96";
 
 let session, site, proxy, browser, page, cdp;
@@ -145,7 +147,9 @@ test("the page loads, says what it is, waits for a start gesture, keeps the pict
   assert.equal(await frameCount(), 0, "no emulator before the gesture");
 
   const text = await page.$eval("body", (element) => element.innerText);
-  assert.match(text, /QVN96/);
+  assert.equal(await page.title(), `${kReleaseName} intro`);
+  assert.equal(await page.$eval("h1", (element) => element.textContent), kReleaseName);
+  assert.equal(await page.$eval("#start .title", (element) => element.textContent), kReleaseName);
   assert.match(text, /DOS emulator/);
   assert.ok(text.includes(kCreditLine), `the credit line "${kCreditLine}" is not on the page`);
   assert.match(text, /Ctrl-C/);
