@@ -21,6 +21,8 @@ namespace {
 constexpr sim::Nanoseconds kFrameTime = sim::vga::TimeOfDot(sim::vga::kDotsPerFrame);
 // The smallest window: a quarter of the picture.
 constexpr int kMinimumWidth = sim::Frame::kWidth / 2, kMinimumHeight = sim::Frame::kHeight / 2;
+constexpr const char* kTitle = QVN_RELEASE_NAME " intro";
+constexpr const char* kPausedTitle = QVN_RELEASE_NAME " intro (paused: Alt+Pause resumes)";
 
 // The display's area that windows may take (without panels), if SDL knows it.
 std::optional<Size> UsableArea() {
@@ -179,7 +181,7 @@ Window::Window(Settings settings) {
     scaleNote_ = start.note;
     const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                          (settings.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    window_ = SDL_CreateWindow("QVN96 intro", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, start.window.width,
+    window_ = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, start.window.width,
                                start.window.height, flags);
     if (window_ != nullptr) {
         SDL_SetWindowMinimumSize(window_, kMinimumWidth, kMinimumHeight);
@@ -388,7 +390,7 @@ void Window::Act(const WindowActions& actions, const sim::Frame& frame) {
     if (actions.pauseChanged) {
         const bool paused = input_.Paused();
         if (audio_) audio_->Hold(paused);
-        SDL_SetWindowTitle(window_, paused ? "QVN96 intro (paused: Alt+Pause resumes)" : "QVN96 intro");
+        SDL_SetWindowTitle(window_, paused ? kPausedTitle : kTitle);
         // What the screen shows while paused, and what a screenshot then saves.
         redraw_ = redraw_ || paused;
     }
