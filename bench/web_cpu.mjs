@@ -181,42 +181,48 @@ onmessage = (event) => {
   return dir;
 }
 
-async function measureRefreshOnly(dir) {
+// A visitor's tab on the folder `dir` served, handed to `use` with the
+// browser's process id; all of it closed after.
+async function inTab(dir, use) {
   const session = await startBrowser(chromiumOrSkip(), dir);
-  const { site, browser } = session;
   try {
-    const page = await newTestPage(browser, kViewport, []);
-    await page.goto(site.url, { waitUntil: "load" });
-    await page.evaluate(() => { window.__qvnProbes.hashing = false; });
-    await sleep(kSettleMs);
-    const drawnBefore = await page.evaluate(() => window.drawnFrames());
-    const drawnFrom = await page.evaluate(() => performance.now());
-    const { share, parts } = await measure(browser.process().pid);
-    const drawnUntil = await page.evaluate(() => performance.now());
-    const drawn = await page.evaluate(() => window.drawnFrames()) - drawnBefore;
-    return { share, parts, drawnPerSecond: (1000 * drawn) / (drawnUntil - drawnFrom) };
+    const page = await newTestPage(session.browser, kViewport, []);
+    await page.goto(session.site.url, { waitUntil: "load" });
+    return await use(page, session.browser.process().pid);
   } finally {
     await session.close();
   }
 }
 
-async function measurePage(dir) {
-  const session = await startBrowser(chromiumOrSkip(), dir);
-  const { site, browser } = session;
-  try {
-    const page = await newTestPage(browser, kViewport, []);
-    await page.goto(site.url, { waitUntil: "load" });
+// The share over the stretch measured, and the frames drawn a second
+// meanwhile as the page's `drawnFrames()` counts them.
+async function measureDrawing(page, pid, drawnFrames) {
+  const now = () => page.evaluate(() => performance.now());
+  const drawnBefore = await page.evaluate(drawnFrames);
+  const from = await now();
+  const { share, parts } = await measure(pid);
+  const until = await now();
+  const drawn = await page.evaluate(drawnFrames) - drawnBefore;
+  return { share, parts, drawnPerSecond: (1000 * drawn) / (until - from) };
+}
+
+function measureRefreshOnly(dir) {
+  return inTab(dir, async (page, pid) => {
+    await page.evaluate(() => { window.__qvnProbes.hashing = false; });
+    await sleep(kSettleMs);
+    return measureDrawing(page, pid, () => window.drawnFrames());
+  });
+}
+
+function measurePage(dir) {
+  return inTab(dir, async (page, pid) => {
     await waitFor("the ready line", 10000, () => page.$eval("#status", (e) => /^Ready/.test(e.textContent)));
     await page.click("#start");
     await waitFor("the bars", 20000, async () => (await describeCanvas(page)).cellsWithLineColours > kBarCells);
     await sleep(kSettleMs);
     // The page alone first, without the test probe's hashing of each frame.
     await page.evaluate(() => { window.__qvnProbes.hashing = false; });
-    const drawnBefore = await page.evaluate(() => window.__qvnProbes.drawnFrames());
-    const drawnFrom = await page.evaluate(() => performance.now());
-    const { share, parts } = await measure(browser.process().pid);
-    const drawnUntil = await page.evaluate(() => performance.now());
-    const drawn = await page.evaluate(() => window.__qvnProbes.drawnFrames()) - drawnBefore;
+    const measured = await measureDrawing(page, pid, () => window.__qvnProbes.drawnFrames());
     await page.evaluate(() => { window.__qvnProbes.hashing = true; });
     const from = await page.evaluate(() => performance.now());
     await sleep(kFrameCheckMs);
@@ -225,11 +231,8 @@ async function measurePage(dir) {
         .filter((frame) => frame.time >= from && frame.time < to), from, to);
     const repeats = frames.filter((frame, i) => i > 0 && frame.hash === frames[i - 1].hash).length;
     const dark = frames.filter((frame) => frame.lit < frame.pixels * 0.01).length;
-    return { share, parts, drawnPerSecond: (1000 * drawn) / (drawnUntil - drawnFrom),
-      frames: frames.length, repeats, dark, windowSeconds: (to - from) / 1000 };
-  } finally {
-    await session.close();
-  }
+    return { ...measured, frames: frames.length, repeats, dark, windowSeconds: (to - from) / 1000 };
+  });
 }
 
 function startXvfb() {
