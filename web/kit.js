@@ -41,7 +41,7 @@
     const builtIn = Object.freeze(answer(wasm._kit_built_in()));
     // The glyphs as the VGA draws them: 16 rows a character, each row's nine
     // dots in the low bits of a word, the leftmost in bit 8.
-    const glyphs = new Uint16Array(wasm.HEAPU8.slice(wasm._kit_glyphs(), wasm._kit_glyphs() + 2 * wasm._kit_glyphs_count()).buffer);
+    const glyphs = new Uint16Array(bytesAt(wasm._kit_glyphs(), 2 * wasm._kit_glyphs_count()).buffer);
 
     function checkPicture(text) {
       const bytes = utf8(text);

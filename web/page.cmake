@@ -1,8 +1,9 @@
 # The web page, assembled into ${CMAKE_BINARY_DIR}/web/ by the target web_page:
-#   index.html                       from web/, with the release's name, the
-#                                    credit line, the emulator's version and what both pages
-#                                    carry (player_scripts.html,
-#                                    player_stage.html, player_controls.html,
+#   index.html                       from web/, with the release's name,
+#                                    the credit line, the emulator's version
+#                                    and what both pages carry
+#                                    (player_scripts.html, player_stage.html,
+#                                    player_controls.html,
 #                                    emulator_licence.html, served_only.html)
 #                                    filled in
 #   intro.js intro.css emulator_worker.js emulator_sleep.js

@@ -85,8 +85,9 @@ export function readPng(file) {
 // Mode 3 on the VGA: 449 lines of 900 dots at 28.322 MHz a frame (70.086
 // frames a second); on the simulated PC asking at line 200 of frame n gets
 // frame n.
-export const kFrameMs = (449 * 900) / 28322;
-const frameSeconds = (frame) => ((449 * frame + 200) * 900) / 28322000;
+const kLinesPerFrame = 449, kDotsPerLine = 900, kDotsPerMs = 28322;
+export const kFrameMs = (kLinesPerFrame * kDotsPerLine) / kDotsPerMs;
+const frameSeconds = (frame) => ((kLinesPerFrame * frame + 200) * kDotsPerLine) / (kDotsPerMs * 1000);
 export const kBarCycleFrames = 255;  // the bars' motion repeats after 255 frames
 const kFirstCycleFrame = 100;        // 1.4 s: the bars run from frame 65 to the key
 
